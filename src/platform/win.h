@@ -1,0 +1,7 @@
+// The device API as the program sees it: include this one header.
+#pragma once
+
+#include "platform/types.h"
+#include "platform/winuser.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
