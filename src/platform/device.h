@@ -74,6 +74,8 @@ int ScreenWidth();
 int ScreenHeight();
 std::uint32_t PixelAt(int x, int y);
 bool SaveScreenshot(const std::string& pngPath);
+// Reads an 8-bit RGB or RGBA PNG (alpha ignored) into 0x00RRGGBB pixels; false on any error.
+bool LoadPng(const std::string& path, int* width, int* height, std::vector<std::uint32_t>* pixels);
 // A counter that increases whenever the framebuffer changes (the SDL backend uploads then).
 std::uint64_t FrameSerial();
 

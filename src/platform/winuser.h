@@ -50,6 +50,7 @@ inline constexpr UINT WM_KEYLAST = 0x0108;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
@@ -195,9 +196,11 @@ inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;
 inline constexpr int GWL_USERDATA = -21;
 inline constexpr int GWL_ID = -12;
+// Dialog window words: byte offsets into the dialog's extra window bytes, one pointer each.
 inline constexpr int DWL_MSGRESULT = 0;
-inline constexpr int DWL_DLGPROC = 4;
-inline constexpr int DWL_USER = 8;
+inline constexpr int DWL_DLGPROC = static_cast<int>(sizeof(LONG_PTR));
+inline constexpr int DWL_USER = static_cast<int>(2 * sizeof(LONG_PTR));
+inline constexpr int DLGWINDOWEXTRA = static_cast<int>(3 * sizeof(LONG_PTR));
 
 // ---- GetWindow ----
 inline constexpr UINT GW_HWNDFIRST = 0;
@@ -246,6 +249,9 @@ inline constexpr UINT VK_INSERT = 0x2D;
 inline constexpr UINT VK_DELETE = 0x2E;
 // '0'..'9' and 'A'..'Z' are their ASCII codes.
 inline constexpr UINT VK_LWIN = 0x5B;
+// A character typed as text (on-screen keyboard, desktop text input): TranslateMessage turns
+// it into WM_CHAR with the character carried in HIWORD(lParam).
+inline constexpr UINT VK_PACKET = 0xE7;
 inline constexpr UINT VK_APPS = 0x5D;
 inline constexpr UINT VK_NUMPAD0 = 0x60;
 inline constexpr UINT VK_MULTIPLY = 0x6A;

@@ -18,3 +18,11 @@ DeviceState& Dev();
 std::uint64_t ClockNow();
 
 } // namespace ce::detail
+
+namespace ce::detail {
+// Other platform parts that keep state of their own register here to be reset when the
+// device stops (registration is idempotent: the same function is kept once).
+void OnDeviceStop(void (*fn)());
+// Registers the platform's own window classes (controls, dialogs, shell windows) at start.
+void RegisterSystemClasses();
+} // namespace ce::detail

@@ -1,0 +1,6 @@
+// The window classes the platform itself provides, registered when the device starts.
+#include "platform/internal/device_state.h"
+
+namespace ce::detail {
+void RegisterSystemClasses() {}
+} // namespace ce::detail

@@ -1,0 +1,113 @@
+// The window manager's records, shared by the platform's parts (controls, shell, backends).
+#pragma once
+
+#include "platform/internal/surface.h"
+#include "platform/winuser.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ce::detail {
+
+struct ClassRec {
+    WNDCLASSW wc{};
+    std::u16string name;
+};
+
+struct ScrollBarState {
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool shown = false;
+};
+
+} // namespace ce::detail
+
+struct ce::HWND__ {
+    std::uint32_t magic = 0x57494E44; // "WIND" while alive
+    ce::detail::ClassRec* cls = nullptr;
+    ce::WNDPROC proc = nullptr;
+    ce::DWORD style = 0;
+    ce::DWORD exStyle = 0;
+    ce::HWND parent = nullptr; // child windows only
+    ce::HWND owner = nullptr;  // top-level windows only
+    std::vector<ce::HWND> children; // z-order: front is the top
+    ce::RECT rect{};                // in the parent's client coordinates; screen for top-level
+    std::u16string text;
+    ce::UINT_PTR id = 0;
+    ce::HINSTANCE instance = nullptr;
+    std::vector<unsigned char> extra; // cbWndExtra bytes
+    ce::LONG_PTR userData = 0;
+    ce::detail::Region update; // client coordinates
+    bool erase = false;
+    bool ncDirty = true;
+    bool dead = false;
+    int sizeDepth = 0;
+    ce::detail::ScrollBarState bars[2]; // SB_HORZ, SB_VERT
+    std::unique_ptr<ce::detail::Surface> surface; // top-level windows only
+    ce::HWND lastFocus = nullptr; // top-level: the focus to give back on activation
+};
+
+namespace ce::detail {
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT interval;
+    std::uint64_t due;
+    TIMERPROC proc;
+};
+
+// Window manager queries the other platform parts use.
+bool IsLive(HWND hwnd);
+HWND TopLevelOf(HWND hwnd);
+// The window's rectangle and its client rectangle in its top-level surface's coordinates.
+RECT WindowRectInSurface(HWND hwnd);
+RECT ClientRectInSurface(HWND hwnd);
+// Client rectangle in the window's own window coordinates (origin = window's top-left).
+RECT ClientRectInWindow(HWND hwnd);
+// What of the client area can be drawn: visible, inside every ancestor, children cut out.
+Region VisibleClientRegion(HWND hwnd);
+// Screen origin of the window's top-left corner.
+POINT WindowScreenOrigin(HWND hwnd);
+// Visible top-level windows, bottom of the z-order first.
+std::vector<HWND> TopLevelsBottomUp();
+// Marks a part of the screen as changed (the framebuffer is recomposed on the next Present).
+void ScreenChanged();
+
+// Non-client parts the window manager draws and hit-tests itself.
+int ScrollBarSize();
+int CaptionHeight();
+
+// Hooks through which the device shell joins in (the taskbar, the menu bar, the input panel,
+// gestures). Each is optional.
+struct ShellHooks {
+    // Draws over the composed framebuffer (taskbar, menu bar, input panel are ordinary windows,
+    // but the gesture ring is an overlay).
+    std::function<void(Surface& screen)> overlay;
+    // A stylus-down on the screen that the shell wants for itself; true = consumed.
+    std::function<bool(int x, int y)> stylusDown;
+    // The screen size changed.
+    std::function<void()> screenResized;
+};
+ShellHooks& Shell();
+
+// The work area: the screen minus the taskbar (the device shell keeps it up to date).
+RECT& WorkArea();
+
+// Input state the gesture recogniser needs: whether the last stylus-down was a completed
+// hold (a right click on the desktop).
+bool LastDownWasHold();
+
+// Dispatch helpers for modal loops that live in other platform parts (menus, dialogs).
+// Runs one message through the queue; false when the loop must stop (WM_QUIT re-posted).
+bool PumpOne(bool wait);
+// Nesting depth of synchronous sends and dispatches (0 at the top of the loop).
+int& CallDepth();
+
+} // namespace ce::detail
