@@ -96,10 +96,17 @@ inline constexpr UINT CP_OEMCP = 1;
 inline constexpr UINT CP_UTF8 = 65001;
 inline constexpr DWORD MB_PRECOMPOSED = 0x00000001;
 inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+inline constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+inline constexpr DWORD WC_COMPOSITECHECK = 0x00000200;
+inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 // count -1 means up to and including the terminating zero. With size 0 the functions return
-// the units (or bytes) needed. Invalid UTF-8 becomes U+FFFD (or fails with
-// MB_ERR_INVALID_CHARS); a character with no mapping becomes the default character ('?'),
-// and *usedDefault is set.
+// the units (or bytes) needed; a buffer that is too small fails with ERROR_INSUFFICIENT_BUFFER.
+// Invalid UTF-8 becomes U+FFFD, one for each maximal invalid part (or fails with
+// MB_ERR_INVALID_CHARS); an unpaired surrogate becomes U+FFFD in UTF-8 (or fails with
+// WC_ERR_INVALID_CHARS). A character that a single-byte code page lacks becomes the default
+// character ('?' or defaultChar's first byte), one per character, and *usedDefault is set; there
+// is no best-fit mapping. Bytes a code page leaves undefined decode to U+F700 + byte (private use)
+// and encode back to the same byte, so every byte survives a round trip.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int count, LPWSTR dst, int size);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int count, LPSTR dst, int size,
                         LPCSTR defaultChar, LPBOOL usedDefault);
