@@ -22,7 +22,32 @@ inline constexpr int DEFAULT_GUI_FONT = 17;
 // ---- pens ----
 inline constexpr int PS_SOLID = 0;
 inline constexpr int PS_DASH = 1;
+inline constexpr int PS_DOT = 2;
 inline constexpr int PS_NULL = 5;
+
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth; // x is the width; y is unused
+    COLORREF lopnColor;
+};
+
+// ---- brushes ----
+inline constexpr UINT BS_SOLID = 0;
+inline constexpr UINT BS_NULL = 1;
+inline constexpr UINT BS_HOLLOW = BS_NULL;
+
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+};
+
+// ---- current objects ----
+inline constexpr UINT OBJ_PEN = 1;
+inline constexpr UINT OBJ_BRUSH = 2;
+inline constexpr UINT OBJ_FONT = 6;
+
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // ---- background mode ----
 inline constexpr int TRANSPARENT = 1;
@@ -86,11 +111,15 @@ inline constexpr LONG FW_MEDIUM = 500;
 inline constexpr LONG FW_SEMIBOLD = 600;
 inline constexpr LONG FW_BOLD = 700;
 inline constexpr LONG FW_HEAVY = 900;
+inline constexpr BYTE ANSI_CHARSET = 0;
 inline constexpr BYTE DEFAULT_CHARSET = 1;
 inline constexpr BYTE RUSSIAN_CHARSET = 204;
 inline constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
 inline constexpr BYTE DEFAULT_QUALITY = 0;
+inline constexpr BYTE DRAFT_QUALITY = 1;
+inline constexpr BYTE PROOF_QUALITY = 2;
+inline constexpr BYTE NONANTIALIASED_QUALITY = 3;
 inline constexpr BYTE ANTIALIASED_QUALITY = 4;
 inline constexpr BYTE CLEARTYPE_QUALITY = 5;
 inline constexpr BYTE DEFAULT_PITCH = 0;
@@ -100,6 +129,10 @@ inline constexpr BYTE FF_DONTCARE = 0x00;
 inline constexpr BYTE FF_ROMAN = 0x10;
 inline constexpr BYTE FF_SWISS = 0x20;
 inline constexpr BYTE FF_MODERN = 0x30;
+// tmPitchAndFamily bits. TMPF_FIXED_PITCH set means a *variable* pitch font, as in GDI.
+inline constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+inline constexpr BYTE TMPF_VECTOR = 0x02;
+inline constexpr BYTE TMPF_TRUETYPE = 0x04;
 
 struct LOGFONTW {
     LONG lfHeight;
@@ -158,7 +191,9 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH GetSysColorBrush(int index);
 DWORD GetSysColor(int index);
 HFONT CreateFontIndirectW(const LOGFONTW* lf);
+// Fonts give a LOGFONTW, pens a LOGPEN, brushes a LOGBRUSH; with out null, the size needed.
 int GetObjectW(HGDIOBJ obj, int size, LPVOID out);
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 
 // ---- device contexts ----
 HDC CreateCompatibleDC(HDC hdc);
@@ -191,9 +226,13 @@ COLORREF GetPixel(HDC hdc, int x, int y);
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int w, int h, UINT step, HBRUSH flicker,
                 UINT flags);
+inline constexpr UINT DI_MASK = 0x0001;
+inline constexpr UINT DI_IMAGE = 0x0002;
+inline constexpr UINT DI_NORMAL = 0x0003;
 inline BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
-    return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, 0);
+    return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
 }
+BOOL DestroyIcon(HICON icon);
 inline constexpr DWORD PATCOPY = 0x00F00021;
 inline constexpr DWORD DSTINVERT = 0x00550009;
 inline constexpr DWORD BLACKNESS = 0x00000042;
