@@ -17,8 +17,15 @@ void ResetClipboardState();
 // Both of the above, and the last-error value.
 void ResetSystemState();
 
+// The device's program directory as a host path: the profile's, or the running executable's.
+std::string ProgramDir();
+
 // True when p is a live block of LocalAlloc / LocalReAlloc.
 bool IsLocalBlock(const void* p);
+
+// Unicode simple case folding of one unit (a table lookup): the case-insensitive comparisons
+// of the runtime and the registry's key names use it.
+char16_t FoldCase(char16_t c);
 
 // UTF-16 -> UTF-8 for the host: false when the text holds an unpaired surrogate, which no
 // host file name can carry.

@@ -33,6 +33,7 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_INVALID_PARAMETER, u"The parameter is incorrect."},
     {ERROR_INSUFFICIENT_BUFFER, u"The data area passed to a system call is too small."},
     {ERROR_INVALID_NAME, u"The filename, directory name, or volume label syntax is incorrect."},
+    {ERROR_MOD_NOT_FOUND, u"The specified module could not be found."},
     {ERROR_BAD_PATHNAME, u"The specified path is invalid."},
     {ERROR_ALREADY_EXISTS, u"Cannot create a file when that file already exists."},
     {ERROR_MORE_DATA, u"More data is available."},
@@ -107,5 +108,13 @@ DWORD FormatMessageW(DWORD flags, LPCVOID /*source*/, DWORD messageId, DWORD /*l
     out[len + 2] = 0;
     return static_cast<DWORD>(total);
 }
+
+namespace detail {
+void ResetSystemState() {
+    ResetRegistryState();
+    ResetClipboardState();
+    g_lastError = ERROR_SUCCESS;
+}
+} // namespace detail
 
 } // namespace ce
