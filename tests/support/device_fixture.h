@@ -38,7 +38,7 @@ struct LoggedMessage {
 };
 
 class DeviceTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
     // Restarts the device with another profile (the old windows are gone).
