@@ -126,6 +126,26 @@ TEST_F(GdiText, FitCountsUnitsWithinTheMaximum) {
     }
 }
 
+TEST_F(GdiText, FitWithoutExtentsAgreesWithFitFromExtentsOnLongText) {
+    Canvas& c = With(Make(Font(u"WF Test Sans", 0)));
+    std::u16string text;
+    for (int i = 0; text.size() < 3000; ++i)
+        text += i % 7 ? u"ab ж" : u"\xD83D\xDE00";
+    text[1023] = 0xD83D; // a pair across the measuring chunks' boundary
+    text[1024] = 0xDE00;
+    const std::vector<int> dx = Extents(c.dc, text);
+    for (int max : {0, 5, dx[1000], dx[1022], dx[1023] - 1, dx[1023], dx[1024] + 1, dx[2999] - 1,
+                    dx[2999], 1 << 30}) {
+        int fitFromExtents = 0, fit = 0;
+        Extents(c.dc, text, max, &fitFromExtents);
+        SIZE size{};
+        GetTextExtentExPointW(c.dc, text.data(), static_cast<int>(text.size()), max, &fit, nullptr,
+                              &size);
+        EXPECT_EQ(fit, fitFromExtents) << max;
+        EXPECT_EQ(size.cx, dx.back());
+    }
+}
+
 TEST_F(GdiText, SansFaceFollowsItsWidthTable) {
     Canvas& c = With(Make(Font(u"WF Test Sans", 12)));
     EXPECT_EQ(Extents(c.dc, u"Hi, мир!\t"), (std::vector<int>{9, 12, 15, 19, 26, 33, 40, 43, 59}));
@@ -167,6 +187,28 @@ TEST_F(GdiText, DejaVuExtentsMatchWhatExtTextOutAdvances) {
     for (std::uint32_t p : whole.surface.px)
         gray |= p != kWhite && p != kBlack;
     EXPECT_TRUE(gray);
+}
+
+TEST_F(GdiText, MissingCharactersComeFromAFallbackFace) {
+    // DejaVu Sans Mono has no U+1F600; DejaVu Sans has.
+    Canvas& mono = With(Make(Font(u"DejaVu Sans Mono", -13)));
+    Canvas& sans = With(Make(Font(u"DejaVu Sans", -13)));
+    const std::u16string smiley = u"\xD83D\xDE00";
+    const int viaFallback = Extents(mono.dc, smiley)[0];
+    EXPECT_EQ(viaFallback, Extents(sans.dc, smiley)[0]);
+    EXPECT_NE(viaFallback, Extents(mono.dc, u"a")[0]);
+    ExtTextOutW(mono.dc, 0, 0, 0, nullptr, smiley.data(), 2, nullptr);
+    EXPECT_GT(mono.Ink(), 20);
+
+    // A character no face has measures as the face's .notdef, the same for all of them.
+    const std::vector<int> none = Extents(sans.dc, u"\xE000\xE001");
+    EXPECT_GT(none[0], 0);
+    EXPECT_EQ(none[1], 2 * none[0]);
+
+    // Blanks draw nothing on real faces either.
+    Canvas& blank = With(Make(Font(u"DejaVu Sans", -13)));
+    ExtTextOutW(blank.dc, 0, 0, 0, nullptr, u"\xFFFF\xFFFE\t\x01 ", 5, nullptr);
+    EXPECT_EQ(blank.Ink(), 0);
 }
 
 TEST_F(GdiText, LogFontHeightsAsTheDeviceReadsThem) {

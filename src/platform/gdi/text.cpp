@@ -2,6 +2,7 @@
 #include "platform/internal/gdi_objects.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ce::detail {
 namespace {
@@ -22,11 +23,28 @@ char32_t CodePointAt(const char16_t* s, int n, int i) {
     return c;
 }
 
-// A scratch buffer for extents nobody asked to keep (one thread, never re-entered).
-std::vector<int>& Scratch(std::size_t n) {
-    static std::vector<int> buf;
-    if (buf.size() < n) buf.resize(n);
-    return buf;
+// Measures text and counts the units whose extent is at most maxExtent, in chunks, for
+// callers that want the count without the extents.
+int MeasureFit(FontFace& face, const char16_t* s, int n, int maxExtent, int* fit) {
+    constexpr int kChunk = 1024;
+    int cum[kChunk];
+    long base = 0;
+    *fit = 0;
+    bool full = true;
+    for (int start = 0; start < n;) {
+        int len = std::min(kChunk, n - start);
+        if (start + len < n && IsHigh(s[start + len - 1]) && IsLow(s[start + len])) --len;
+        face.Measure(s + start, len, cum);
+        if (full) {
+            const long room = static_cast<long>(maxExtent) - base;
+            const int k = static_cast<int>(std::upper_bound(cum, cum + len, room) - cum);
+            *fit += k;
+            full = k == len;
+        }
+        base += cum[len - 1];
+        start += len;
+    }
+    return static_cast<int>(base);
 }
 
 struct FontStyle {
@@ -91,19 +109,24 @@ struct TextLine {
     std::vector<int> underlined; // indexes of units marked with '&'
 };
 
-// Widths of a line's units, with tabs expanded to stops every 8 average character widths
-// when asked to.
-std::vector<int> LineAdvances(FontFace& face, const std::u16string& s, bool expandTabs) {
-    std::vector<int> adv;
-    Advances(face, s.data(), static_cast<int>(s.size()), adv);
-    if (expandTabs) {
+// The advance of unit i as measuring gives it (a surrogate pair's width on its first unit),
+// a tab taken to the next stop from x (every 8 average character widths) when tabs are
+// expanded.
+int UnitAdvance(FontFace& face, std::u16string_view s, std::size_t i, long x, bool expandTabs) {
+    const char16_t c = s[i];
+    if (expandTabs && c == u'\t') {
         const int stop = std::max<int>(1, 8 * face.Metrics().tmAveCharWidth);
-        long x = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == u'\t') adv[i] = static_cast<int>(stop - x % stop);
-            x += adv[i];
-        }
+        return static_cast<int>(stop - x % stop);
     }
+    if (IsLow(c) && i > 0 && IsHigh(s[i - 1])) return 0;
+    return face.Advance(CodePointAt(s.data(), static_cast<int>(s.size()), static_cast<int>(i)));
+}
+
+std::vector<int> LineAdvances(FontFace& face, std::u16string_view s, bool expandTabs) {
+    std::vector<int> adv(s.size());
+    long x = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        x += adv[i] = UnitAdvance(face, s, i, x, expandTabs);
     return adv;
 }
 
@@ -139,12 +162,16 @@ std::vector<TextLine> BreakLines(FontFace& face, const TextLine& all, UINT forma
     for (TextLine& p : paragraphs) {
         std::size_t start = 0;
         do {
-            const std::u16string rest = p.text.substr(start);
-            const std::vector<int> adv = LineAdvances(face, rest, format & DT_EXPANDTABS);
+            const std::u16string_view rest = std::u16string_view(p.text).substr(start);
+            // Only as far as the width reaches, so long texts wrap in linear time.
             std::size_t fit = 0;
             long w = 0;
-            while (fit < rest.size() && w + adv[fit] <= width)
-                w += adv[fit++];
+            while (fit < rest.size()) {
+                const int a = UnitAdvance(face, rest, fit, w, format & DT_EXPANDTABS);
+                if (w + a > width) break;
+                w += a;
+                ++fit;
+            }
             std::size_t end = rest.size(), next = rest.size();
             if (fit < rest.size()) {
                 auto blank = [&](std::size_t i) { return rest[i] == u' ' || rest[i] == u'\t'; };
@@ -166,7 +193,7 @@ std::vector<TextLine> BreakLines(FontFace& face, const TextLine& all, UINT forma
                 }
             }
             TextLine line;
-            line.text = rest.substr(0, end);
+            line.text = std::u16string(rest.substr(0, end));
             for (int u : p.underlined)
                 if (u >= static_cast<int>(start) && u < static_cast<int>(start + end))
                     line.underlined.push_back(u - static_cast<int>(start));
@@ -221,14 +248,16 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int*
     HDC__* dc = LiveDC(hdc);
     if (!dc || count < 0 || (!text && count > 0)) return FALSE;
     FontFace& face = FaceOf(dc);
-    int* cum = dx;
-    if (!cum && fit) cum = Scratch(static_cast<std::size_t>(count) + 1).data();
-    const int total = face.Measure(text, count, cum);
-    if (fit) {
+    int total;
+    if (fit && maxExtent >= 0 && !dx) {
+        total = MeasureFit(face, text, count, maxExtent, fit);
+    } else {
+        total = face.Measure(text, count, dx);
         // A negative maximum asks for no limit.
-        *fit = maxExtent < 0
-                   ? count
-                   : static_cast<int>(std::upper_bound(cum, cum + count, maxExtent) - cum);
+        if (fit)
+            *fit = maxExtent < 0
+                       ? count
+                       : static_cast<int>(std::upper_bound(dx, dx + count, maxExtent) - dx);
     }
     if (size) *size = SIZE{total, face.Metrics().tmHeight};
     return TRUE;
