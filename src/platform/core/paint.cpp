@@ -130,6 +130,7 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
     h->update.Clear();
     h->erase = false;
     HDC dc = detail::CreateSurfaceDC(top->surface.get(), {cs.left, cs.top}, both, h);
+    if (dc) dc->owned = true;
     ps->hdc = dc;
     if (erase && dc) {
         ps->fErase = SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
@@ -150,7 +151,9 @@ HDC GetDC(HWND h) {
     HWND top = detail::TopLevelOf(h);
     RECT cs = detail::ClientRectInSurface(h);
     detail::ScreenChanged();
-    return detail::CreateSurfaceDC(top->surface.get(), {cs.left, cs.top}, detail::VisibleClientRegion(h), h);
+    HDC dc = detail::CreateSurfaceDC(top->surface.get(), {cs.left, cs.top}, detail::VisibleClientRegion(h), h);
+    if (dc) dc->owned = true;
+    return dc;
 }
 
 HDC GetWindowDC(HWND h) {
@@ -160,7 +163,9 @@ HDC GetWindowDC(HWND h) {
     detail::Region clip;
     clip.Add(ws);
     detail::ScreenChanged();
-    return detail::CreateSurfaceDC(top->surface.get(), {ws.left, ws.top}, clip, h);
+    HDC dc = detail::CreateSurfaceDC(top->surface.get(), {ws.left, ws.top}, clip, h);
+    if (dc) dc->owned = true;
+    return dc;
 }
 
 int ReleaseDC(HWND, HDC dc) {
