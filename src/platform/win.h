@@ -5,3 +5,4 @@
 #include "platform/winuser.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "platform/wcrt.h"
