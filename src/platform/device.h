@@ -27,6 +27,12 @@ struct Profile {
     SYSTEMTIME localTimeAtStart{2026, 12, 3, 16, 10, 0, 0, 0};
     std::string interfaceFace = "Tahoma"; // asked of fontconfig for the system font
     bool useSyntheticSystemFont = false;  // tests: the system font is the synthetic mono face
+    // The shell's taskbar across the top of the screen (shown while a program window is).
+    bool taskbar = true;
+    // Where the processes of this user find each other's windows (FindWindowW across
+    // processes): empty = $XDG_RUNTIME_DIR/wrenfold or /tmp/wrenfold-<uid>; "-" = nowhere.
+    // The directory must be the user's own and private (mode 0700); it is made if missing.
+    std::string instanceDir;
 };
 
 // Starts the device with the profile: a blank screen, empty queues, the given clock.

@@ -6,3 +6,4 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/wcrt.h"
+#include "platform/aygshell.h"

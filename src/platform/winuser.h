@@ -110,6 +110,7 @@ inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 inline constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
 inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000; // a tap does not activate it
 inline constexpr DWORD WS_EX_CAPTIONOKBTN = 0x80000000;
 inline constexpr DWORD WS_EX_NODRAG = 0x40000000;
 

@@ -72,6 +72,9 @@ device::Profile TestProfile() {
     p.virtualClock = true;
     p.useSyntheticSystemFont = true;
     p.programDir = TempDir();
+    // No taskbar unless a test asks for it, and other test processes stay out of sight.
+    p.taskbar = false;
+    p.instanceDir = TempDir() + "/instances";
     return p;
 }
 

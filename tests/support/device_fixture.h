@@ -25,7 +25,8 @@ namespace wf::test {
 using namespace ce;
 
 // A profile for tests: 480x640, 96 dpi, CP1251, virtual clock, synthetic system font, and a
-// private program directory (a fresh temporary folder) unless one is given.
+// private program directory (a fresh temporary folder) unless one is given. No taskbar, and
+// a private directory for finding other instances, so parallel test processes never meet.
 device::Profile TestProfile();
 // A new empty temporary directory, removed when the test program exits.
 std::string TempDir();

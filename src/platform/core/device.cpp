@@ -161,6 +161,7 @@ void SetIdleHook(std::function<bool(int)> hook) { WM().idleHook = std::move(hook
 void Present() {
     detail::WMState& s = WM();
     detail::CaretTick();
+    if (s.shell.beforePresent) s.shell.beforePresent();
     if (!s.screenDirty) return;
     s.screenDirty = false;
     detail::Surface& fb = s.framebuffer;

@@ -6,8 +6,10 @@
 #include "platform/kernel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace ce {
 namespace detail {
@@ -21,6 +23,7 @@ int& CallDepth() { return WM().callDepth; }
 
 void ForgetWindow(HWND h) {
     WMState& s = WM();
+    if (s.shell.destroyed) s.shell.destroyed(h);
     if (s.focus == h) s.focus = nullptr;
     if (s.active == h) s.active = nullptr;
     if (s.capture == h) s.capture = nullptr;
@@ -51,8 +54,6 @@ void ActivateNext(HWND preferred) {
         }
     WM().active = nullptr;
 }
-
-HWND FindRemoteWindow(LPCWSTR, LPCWSTR) { return nullptr; }
 
 namespace {
 
@@ -156,7 +157,7 @@ bool TranslateInput(const InputEvent& e, MSG* out) {
                 MessageBeep(0);
                 return false;
             }
-            if (s.active != top) SetActiveWindow(top);
+            if (s.active != top && !(top->exStyle & WS_EX_NOACTIVATE)) SetActiveWindow(top);
             if (!IsWindow(target)) return false;
             if (NonClientStylusDown(target, pt)) return false;
         } else if (!Enabled(target)) {
@@ -207,6 +208,7 @@ bool ReadQueue(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
     WMState& s = WM();
     CaretTick();
     ScrollTrackTick();
+    if (s.shell.poll) s.shell.poll();
     for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
         if (!Matches(*it, filter, lo, hi)) continue;
         *out = *it;
@@ -268,6 +270,8 @@ using detail::WM;
 
 LRESULT SendMessageW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(h)) {
+        LRESULT remote = 0;
+        if (detail::SendToRemoteWindow(h, msg, wParam, lParam, &remote)) return remote;
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -315,16 +319,25 @@ BOOL GetMessageW(LPMSG msg, HWND h, UINT lo, UINT hi) {
         }
         device::Present();
         // Nothing to do: let the backend wait for input, or move the virtual clock.
+        int wait = device::MsUntilNextTimer();
+        detail::ShellHooks& shell = WM().shell;
         if (WM().idleHook) {
-            if (!WM().idleHook(device::MsUntilNextTimer())) {
+            // The backend cannot wait for other processes' requests: wake up now and then.
+            if (shell.wait) wait = wait < 0 ? 50 : std::min(wait, 50);
+            if (!WM().idleHook(wait)) {
                 PostQuitMessage(0);
             }
             continue;
         }
         if (device::CurrentProfile().virtualClock) {
-            const int wait = device::MsUntilNextTimer();
             if (wait >= 0) {
                 device::AdvanceClock(static_cast<std::uint64_t>(wait));
+                continue;
+            }
+        } else {
+            if (shell.wait && shell.wait(wait)) continue;
+            if (wait >= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(wait));
                 continue;
             }
         }
@@ -473,7 +486,7 @@ HWND SetActiveWindow(HWND h) {
 HWND GetActiveWindow() { return WM().active; }
 
 BOOL SetForegroundWindow(HWND h) {
-    if (!IsWindow(h)) return FALSE;
+    if (!IsWindow(h)) return detail::ForegroundRemoteWindow(h) ? TRUE : FALSE;
     BringWindowToTop(detail::TopLevelOf(h));
     SetActiveWindow(h);
     return TRUE;

@@ -2,5 +2,5 @@
 #include "platform/internal/device_state.h"
 
 namespace ce::detail {
-void RegisterSystemClasses() {}
+void RegisterSystemClasses() { StartShell(); }
 } // namespace ce::detail

@@ -575,12 +575,17 @@ HWND WindowFromPoint(POINT pt) {
     return nullptr;
 }
 
-HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+HWND detail::FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
     for (HWND w : WM().topLevels) {
         if (className && !SameName(className, w->cls->name)) continue;
         if (windowName && w->text != std::u16string(windowName)) continue;
         return w;
     }
+    return nullptr;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    if (HWND w = detail::FindLocalWindow(className, windowName)) return w;
     return detail::FindRemoteWindow(className, windowName);
 }
 

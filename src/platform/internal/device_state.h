@@ -25,4 +25,7 @@ namespace ce::detail {
 void OnDeviceStop(void (*fn)());
 // Registers the platform's own window classes (controls, dialogs, shell windows) at start.
 void RegisterSystemClasses();
+// Installs the device shell: its window classes, its hooks into the window manager and the
+// single-instance listener. Part of RegisterSystemClasses.
+void StartShell();
 } // namespace ce::detail

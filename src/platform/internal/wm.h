@@ -94,6 +94,17 @@ struct ShellHooks {
     std::function<bool(int x, int y)> stylusDown;
     // The screen size changed.
     std::function<void()> screenResized;
+    // Brings the shell's own windows up to date just before the screen is composed (which
+    // of them show, the taskbar's title, clock and "ok" button).
+    std::function<void()> beforePresent;
+    // A window is being destroyed (the shell drops what it keeps about it).
+    std::function<void(HWND)> destroyed;
+    // Requests from other processes (single-instance hand-off). `poll` serves what has
+    // arrived without blocking; it runs whenever the queue is read. `wait` blocks until a
+    // request arrives or timeoutMs passes (-1 = no limit) and returns false when nothing is
+    // listening, so the caller must find another way to wait.
+    std::function<void()> poll;
+    std::function<bool(int timeoutMs)> wait;
 };
 ShellHooks& Shell();
 

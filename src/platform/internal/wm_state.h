@@ -83,8 +83,14 @@ void ForgetWindow(HWND h);
 void ActivateNext(HWND preferred);
 // Moves the focus without activation logic (used when the focus window disappears).
 void SetFocusRaw(HWND h);
-// Another process's window of the class (single-instance hand-off); none by default.
+// Windows of other processes (single-instance hand-off; the device shell implements these).
+// A remote window's handle is not a live window here: IsWindow says no, and SendMessageW
+// and SetForegroundWindow pass it on to these functions.
+HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName);
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
+// False when h is no remote window; otherwise *result is what its owner answered.
+bool SendToRemoteWindow(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+bool ForegroundRemoteWindow(HWND h);
 // Paints what needs painting (non-client parts and WM_PAINT messages); called by the loop.
 bool NextPaintMessage(MSG* msg, HWND filter);
 void PaintNonClient(HWND h);

@@ -1,0 +1,269 @@
+// The shell's screen: the taskbar and the work area, full-screen mode, the "ok" button, the
+// menu bar's place, dialogs sized by the shell, and screen size changes.
+#include "support/device_fixture.h"
+
+namespace wf::test {
+namespace {
+
+// 480x640 at 96 dpi: the taskbar is 26 pixels high, the menu bar 26, the input panel 154.
+constexpr RECT kScreen{0, 0, 480, 640};
+constexpr RECT kBelowTaskbar{0, 26, 480, 640};
+constexpr RECT kMenuBar{0, 614, 480, 640};
+
+std::string Str(const RECT& r) {
+    return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "}";
+}
+
+class ShellScreen : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        device::Profile p = TestProfile();
+        p.taskbar = true;
+        Restart(p);
+    }
+    RECT WorkArea() {
+        RECT r{};
+        EXPECT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0));
+        return r;
+    }
+    RECT WindowRect(HWND h) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        return r;
+    }
+    // A main window as the program makes it: default place and size.
+    HWND CreateMain(const WCHAR* title = u"Wrenfold") {
+        HWND h = CreateWindowExW(0, u"WFProbe", title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        Pump();
+        return h;
+    }
+    HWND EmptyMenuBar(HWND parent) {
+        SHMENUBARINFO mb{};
+        mb.cbSize = SHMENUBARINFO_DEVICE_SIZE;
+        mb.hwndParent = parent;
+        mb.dwFlags = SHCMBF_EMPTYBAR;
+        EXPECT_TRUE(SHCreateMenuBar(&mb));
+        Pump();
+        return mb.hwndMB;
+    }
+    bool IsTaskbarAt(int x, int y) {
+        WCHAR name[32] = {};
+        GetClassNameW(WindowFromPoint({x, y}), name, 32);
+        return std::u16string(name) == u"HHTaskBar";
+    }
+    int Commands(HWND h, WPARAM id) {
+        int n = 0;
+        for (const LoggedMessage& m : log)
+            n += m.hwnd == h && m.msg == WM_COMMAND && m.wParam == id;
+        return n;
+    }
+};
+
+TEST_F(ShellScreen, TheTaskbarTakesTheTopOfTheScreenWhileProgramWindowsShow) {
+    EXPECT_EQ(Str(WorkArea()), Str(kBelowTaskbar));
+    Pump();
+    EXPECT_FALSE(IsTaskbarAt(10, 10)); // nothing of the program shows yet
+
+    HWND main = CreateMain();
+    EXPECT_EQ(Str(WindowRect(main)), Str(kBelowTaskbar));
+    EXPECT_TRUE(IsTaskbarAt(10, 10));
+    EXPECT_EQ(GetActiveWindow(), main);
+    Tap(240, 10); // the taskbar takes the tap without taking the activation
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_FALSE(Saw(main, WM_LBUTTONDOWN));
+
+    ShowWindow(main, SW_HIDE);
+    Pump();
+    EXPECT_FALSE(IsTaskbarAt(10, 10));
+}
+
+TEST_F(ShellScreen, FullScreenHidesTheTaskbarUntilShownOrTheWindowGoes) {
+    HWND main = CreateMain();
+    EXPECT_TRUE(SHFullScreen(main, SHFS_HIDETASKBAR | SHFS_HIDESTARTICON));
+    EXPECT_EQ(Str(WorkArea()), Str(kScreen));
+    MoveWindow(main, 0, 0, 480, 614, TRUE);
+    Pump();
+    EXPECT_EQ(WindowFromPoint({10, 10}), main); // a window may cover the top of the screen now
+
+    EXPECT_TRUE(SHFullScreen(main, SHFS_SHOWTASKBAR | SHFS_SHOWSTARTICON));
+    EXPECT_EQ(Str(WorkArea()), Str(kBelowTaskbar));
+    Pump();
+    EXPECT_TRUE(IsTaskbarAt(10, 10));
+
+    // Whatever the window did, the taskbar comes back when it goes.
+    EXPECT_TRUE(SHFullScreen(main, SHFS_HIDETASKBAR));
+    DestroyWindow(main);
+    EXPECT_EQ(Str(WorkArea()), Str(kBelowTaskbar));
+    EXPECT_FALSE(SHFullScreen(main, SHFS_HIDETASKBAR));
+    EXPECT_EQ(Str(WorkArea()), Str(kBelowTaskbar));
+}
+
+TEST_F(ShellScreen, TheOkButtonSendsIdokToTheWindowThatAskedForIt) {
+    HWND main = CreateMain();
+    const POINT ok{458, 13};
+    Tap(ok.x, ok.y);
+    EXPECT_EQ(Commands(main, IDOK), 0); // no button yet
+
+    EXPECT_TRUE(SHDoneButton(main, SHDB_SHOW));
+    Pump();
+    Tap(ok.x, ok.y);
+    EXPECT_EQ(Commands(main, IDOK), 1);
+    // A press that slides off the button does nothing.
+    device::StylusDown(ok.x, ok.y);
+    device::StylusMove(300, 13);
+    device::StylusUp(300, 13);
+    Pump();
+    EXPECT_EQ(Commands(main, IDOK), 1);
+
+    // A dialog with the style gets the button while it is active.
+    HWND dlg =
+        CreateProbe(WS_VISIBLE | WS_POPUP, {40, 100, 440, 400}, main, nullptr, WS_EX_CAPTIONOKBTN);
+    Pump();
+    Tap(ok.x, ok.y);
+    EXPECT_EQ(Commands(dlg, IDOK), 1);
+    EXPECT_EQ(Commands(main, IDOK), 1);
+    DestroyWindow(dlg);
+
+    EXPECT_TRUE(SHDoneButton(main, SHDB_HIDE));
+    Pump();
+    Tap(ok.x, ok.y);
+    EXPECT_EQ(Commands(main, IDOK), 1);
+    EXPECT_FALSE(SHDoneButton(main, 7));
+}
+
+TEST_F(ShellScreen, TheTaskbarShowsTheActiveTitleAndTheClockOfTheMinute) {
+    device::Profile p = device::CurrentProfile();
+    p.useSyntheticSystemFont = false; // the synthetic face draws every digit alike
+    Restart(p);
+    HWND main = CreateMain(u"Wrenfold");
+    auto titleArea = [&] {
+        std::vector<std::uint32_t> px;
+        for (int y = 4; y < 22; ++y)
+            for (int x = 30; x < 300; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    };
+    auto clockArea = [&] {
+        std::vector<std::uint32_t> px;
+        for (int y = 4; y < 22; ++y)
+            for (int x = 380; x < 476; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    };
+    const auto title = titleArea(), clock = clockArea();
+    SetWindowTextW(main, u"Другой заголовок");
+    Pump();
+    EXPECT_NE(titleArea(), title);
+    SetWindowTextW(main, u"Wrenfold");
+    Pump();
+    EXPECT_EQ(titleArea(), title);
+
+    // The device starts at 10:00:00; the clock turns at the minute and not before.
+    Advance(59'000);
+    EXPECT_EQ(clockArea(), clock);
+    Advance(1'000);
+    EXPECT_NE(clockArea(), clock);
+}
+
+TEST_F(ShellScreen, TheMenuBarOfTheActiveWindowShowsAtTheBottom) {
+    HWND main = CreateMain();
+    HWND bar = EmptyMenuBar(main);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SHFindMenuBar(main), bar);
+    EXPECT_EQ(SHFindMenuBar(bar), nullptr);
+    EXPECT_EQ(Str(WindowRect(bar)), Str(kMenuBar));
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 142), 0);
+
+    // An owned dialog without a bar of its own leaves its owner's bar; another window hides it.
+    HWND owned = CreateProbe(WS_VISIBLE | WS_POPUP, {40, 100, 440, 400}, main);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(bar));
+    DestroyWindow(owned);
+    HWND stranger = CreateProbe(WS_VISIBLE | WS_POPUP, {40, 100, 440, 400});
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(bar));
+    DestroyWindow(stranger);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(bar));
+
+    SHMENUBARINFO bad{};
+    bad.cbSize = 12;
+    bad.hwndParent = main;
+    EXPECT_FALSE(SHCreateMenuBar(&bad));
+    // The bar goes with its window.
+    DestroyWindow(main);
+    EXPECT_FALSE(IsWindow(bar));
+}
+
+TEST_F(ShellScreen, ShellDialogsFillTheScreenAboveTheirEmptyMenuBar) {
+    HWND main = CreateMain();
+    HWND mainBar = EmptyMenuBar(main);
+    HWND dlg = CreateProbe(WS_VISIBLE | WS_POPUP | WS_CAPTION, {20, 20, 220, 180}, main);
+    Pump();
+    SHINITDLGINFO init{SHIDIM_FLAGS, dlg,
+                       SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_EMPTYMENU};
+    EXPECT_TRUE(SHInitDialog(&init));
+    Pump();
+    EXPECT_EQ(Str(WindowRect(dlg)), Str((RECT{0, 26, 480, 614})));
+    RECT client{};
+    GetClientRect(dlg, &client);
+    EXPECT_EQ(Str(client), Str((RECT{0, 0, 480, 588}))); // its caption went to the taskbar
+    HWND dlgBar = SHFindMenuBar(dlg);
+    ASSERT_NE(dlgBar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(dlgBar));
+    EXPECT_FALSE(IsWindowVisible(mainBar));
+    Tap(458, 13);
+    EXPECT_EQ(Commands(dlg, IDOK), 1);
+
+    // It follows the screen.
+    device::ResizeScreen(640, 480);
+    EXPECT_EQ(Str(WindowRect(dlg)), Str((RECT{0, 26, 640, 454})));
+
+    DestroyWindow(dlg);
+    Pump();
+    EXPECT_FALSE(IsWindow(dlgBar));
+    EXPECT_TRUE(IsWindowVisible(mainBar));
+
+    SHINITDLGINFO none{SHIDIM_FLAGS, nullptr, 0};
+    EXPECT_FALSE(SHInitDialog(&none));
+}
+
+TEST_F(ShellScreen, AScreenSizeChangeLaysTheShellOutAgainAndTellsTheWindows) {
+    HWND main = CreateMain();
+    HWND bar = EmptyMenuBar(main);
+    SipShowIM(SIPF_ON);
+    Pump();
+    log.clear();
+
+    device::ResizeScreen(640, 480);
+    Pump();
+    EXPECT_EQ(Str(WorkArea()), Str((RECT{0, 26, 640, 480})));
+    EXPECT_EQ(Str(WindowRect(bar)), Str((RECT{0, 454, 640, 480})));
+    EXPECT_EQ(Str(WindowRect(WindowFromPoint({600, 10}))), Str((RECT{0, 0, 640, 26})));
+    SIPINFO si{};
+    si.cbSize = sizeof si;
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &si, 0));
+    EXPECT_EQ(Str(si.rcSipRect), Str((RECT{0, 300, 640, 454})));
+    EXPECT_EQ(Str(WindowRect(WindowFromPoint({600, 400}))), Str(si.rcSipRect));
+    int told = 0;
+    for (const LoggedMessage& m : log)
+        told += m.hwnd == main && m.msg == WM_SETTINGCHANGE && m.wParam == SPI_SETSIPINFO;
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(ShellScreen, TaskbarMenuBarAndInputPanelLookRight) {
+    HWND main = CreateMain();
+    SHDoneButton(main, SHDB_SHOW);
+    EmptyMenuBar(main);
+    SipShowIM(SIPF_ON);
+    Pump();
+    EXPECT_TRUE(ScreenMatches("shell_screen"));
+}
+
+} // namespace
+} // namespace wf::test
