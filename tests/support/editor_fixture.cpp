@@ -368,6 +368,8 @@ void EditorTest::SetText(const std::u16string& text) {
     d->widestWidth = d->wordWrap ? 0 : FindWidestLine(d->displayHead->next, &d->widestIndex);
     d->modified = 0;
     ResetPositions(d);
+    InvalidateRect(editor, nullptr, FALSE);
+    UpdateWindow(editor);
     Pump();
 }
 
@@ -455,7 +457,6 @@ POINT EditorTest::PointAt(std::uint32_t row, std::uint32_t offset) const {
 
 void EditorTest::StylusDown(POINT p) {
     ce::device::StylusDown(p.x, p.y);
-    Pump();
 }
 void EditorTest::StylusMove(POINT p) {
     ce::device::StylusMove(p.x, p.y);
@@ -465,6 +466,15 @@ void EditorTest::StylusUp(POINT p) {
     ce::device::StylusUp(p.x, p.y);
     Pump();
 }
+void EditorTest::Drag(POINT from, POINT to, int steps) {
+    ce::device::StylusDown(from.x, from.y);
+    for (int i = 1; i <= steps; ++i)
+        ce::device::StylusMove(from.x + (to.x - from.x) * i / steps,
+                               from.y + (to.y - from.y) * i / steps);
+    ce::device::StylusUp(to.x, to.y);
+    Pump();
+}
+
 void EditorTest::TapAndHold(POINT p) {
     ce::device::RightClick(p.x, p.y);
     Pump();

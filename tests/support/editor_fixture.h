@@ -76,10 +76,15 @@ public:
     // `row` (counted from the top of the view), vertically in the middle of the row.
     ce::POINT PointAt(std::uint32_t row, std::uint32_t offset) const;
 
-    // Stylus input the device fixture lacks: down, moves, up as separate steps.
+    // The stylus as separate steps. A stylus-down that is not followed at once by a release or
+    // by a move of more than 5 pixels is a tap-and-hold: StylusDown only queues, and the next
+    // StylusMove or StylusUp delivers it together with itself.
     void StylusDown(ce::POINT p);
     void StylusMove(ce::POINT p);
     void StylusUp(ce::POINT p);
+    // A drag in `steps` moves, delivered at once (DeviceTest's Drag delivers the stylus-down
+    // alone, which the editor takes for a tap-and-hold).
+    void Drag(ce::POINT from, ce::POINT to, int steps = 4);
     // A completed tap-and-hold at p.
     void TapAndHold(ce::POINT p);
 
