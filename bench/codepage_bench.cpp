@@ -15,8 +15,9 @@ using namespace ce;
 // 8 MiB of UTF-16 text in lines of 10 to 110 units, two thirds Cyrillic words.
 const std::vector<std::u16string>& Lines() {
     static const std::vector<std::u16string> lines = [] {
-        const std::u16string words[] = {u"the", u"quick", u"file", u"Wrenfold", u"42", u"end.",
-                                        u"Съешь", u"же", u"ещё", u"этих", u"мягких", u"булок",
+        const std::u16string words[] = {u"the",    u"quick",   u"file",      u"Wrenfold",
+                                        u"42",     u"end.",    u"Съешь",     u"же",
+                                        u"ещё",    u"этих",    u"мягких",    u"булок",
                                         u"Строка", u"открыть", u"сохранить", u"«поиск»"};
         std::vector<std::u16string> out;
         std::mt19937 rng(7);
@@ -74,10 +75,18 @@ void Encode(benchmark::State& state, UINT cp) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
-void BM_DecodeCp1251(benchmark::State& s) { Decode(s, 1251); }
-void BM_DecodeUtf8(benchmark::State& s) { Decode(s, CP_UTF8); }
-void BM_EncodeCp1251(benchmark::State& s) { Encode(s, 1251); }
-void BM_EncodeUtf8(benchmark::State& s) { Encode(s, CP_UTF8); }
+void BM_DecodeCp1251(benchmark::State& s) {
+    Decode(s, 1251);
+}
+void BM_DecodeUtf8(benchmark::State& s) {
+    Decode(s, CP_UTF8);
+}
+void BM_EncodeCp1251(benchmark::State& s) {
+    Encode(s, 1251);
+}
+void BM_EncodeUtf8(benchmark::State& s) {
+    Encode(s, CP_UTF8);
+}
 
 // What a case-insensitive search does to every character of the text.
 void BM_CaseFoldCompare(benchmark::State& state) {
@@ -85,7 +94,8 @@ void BM_CaseFoldCompare(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& l : Lines()) {
             int hits = 0;
-            for (WCHAR c : l) hits += towupper(c) == u'Ё';
+            for (WCHAR c : l)
+                hits += towupper(c) == u'Ё';
             benchmark::DoNotOptimize(hits);
             bytes += l.size() * 2;
         }
