@@ -25,7 +25,7 @@ inline LPCWSTR const RT_SHMENUBAR = RT_RCDATA;
 // header; here they are fields. Sizes and positions are in dialog units. cx and cy give the
 // size of the client area; the caption and frame are added around it.
 struct DLGITEMTEMPLATE {
-    DWORD style; // WS_CHILD is implied
+    DWORD style; // WS_CHILD and WS_VISIBLE are implied, as the resource compiler adds them
     DWORD dwExtendedStyle;
     short x;
     short y;

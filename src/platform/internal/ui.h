@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/internal/system.h"
 #include "platform/winuser.h"
 
 #include <string>
@@ -56,7 +57,6 @@ std::u16string WindowText(HWND h);
 std::u16string StripMnemonic(const std::u16string& s);
 // The mnemonic character ('&' followed by it), lower-cased; 0 when none.
 WCHAR MnemonicOf(const std::u16string& s);
-WCHAR FoldCase(WCHAR c);
 bool StartsWithNoCase(const std::u16string& s, const std::u16string& prefix);
 bool EqualNoCase(const std::u16string& a, const std::u16string& b);
 

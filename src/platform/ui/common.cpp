@@ -137,13 +137,6 @@ std::u16string StripMnemonic(const std::u16string& s) {
     return out;
 }
 
-WCHAR FoldCase(WCHAR c) {
-    if (c >= u'A' && c <= u'Z') return static_cast<WCHAR>(c + 32);
-    if (c >= 0x0410 && c <= 0x042F) return static_cast<WCHAR>(c + 32); // А-Я
-    if (c >= 0x0400 && c <= 0x040F) return static_cast<WCHAR>(c + 80); // Ѐ-Џ
-    return c;
-}
-
 WCHAR MnemonicOf(const std::u16string& s) {
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
         if (s[i] != u'&') continue;

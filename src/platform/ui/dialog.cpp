@@ -291,8 +291,6 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, const DLGTEMPLATE* t, HWND owner, 
         r.right = r.left + w;
         r.bottom = r.top + h;
         KeepOnScreen(r);
-    } else {
-        OffsetRect(&r, -r.left + MulDiv(t->x, base.cx, 4), -r.top + MulDiv(t->y, base.cy, 8));
     }
     HWND dlg = CreateWindowExW(ex, WC_DIALOG, t->caption ? t->caption : u"", style, r.left, r.top,
                                r.right - r.left, r.bottom - r.top, owner, nullptr, inst, nullptr);
@@ -313,7 +311,7 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, const DLGTEMPLATE* t, HWND owner, 
         const RECT cr = ToPixels(base, it.x, it.y, it.cx, it.cy);
         LPCWSTR cls = ClassForAtom(it.windowClass);
         HWND c = cls ? CreateWindowExW(it.dwExtendedStyle | 0, cls, it.title,
-                                       (it.style | WS_CHILD) & ~WS_POPUP, cr.left, cr.top,
+                                       (it.style | WS_CHILD | WS_VISIBLE) & ~WS_POPUP, cr.left, cr.top,
                                        cr.right - cr.left, cr.bottom - cr.top, dlg,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(it.id)), inst, nullptr)
                      : nullptr;

@@ -2,6 +2,7 @@
 // clipboard commands, one level of undo, a length limit, and horizontal scrolling.
 #include "platform/internal/ui.h"
 #include "platform/kernel.h"
+#include "platform/wcrt.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,6 +24,7 @@ struct EditState {
     bool tracking = false;
     WCHAR password = 0;
     bool canUndo = false;
+    bool typing = false; // the last change was typed here: more typing joins its undo step
     std::u16string undoText;
     int undoAnchor = 0, undoCaret = 0;
 };
@@ -123,7 +125,10 @@ void SetSelection(HWND h, EditState* s, int anchor, int caret) {
     const int n = static_cast<int>(s->text.size());
     anchor = std::clamp(anchor, 0, n);
     caret = std::clamp(caret, 0, n);
-    if (anchor != s->anchor || caret != s->caret) InvalidateRect(h, nullptr, TRUE);
+    if (anchor != s->anchor || caret != s->caret) {
+        InvalidateRect(h, nullptr, TRUE);
+        s->typing = false;
+    }
     s->anchor = anchor;
     s->caret = caret;
     ScrollToCaret(h, s);
@@ -156,8 +161,7 @@ void ReplaceSelection(HWND h, EditState* s, std::u16string ins, bool undoable) {
     }
     if (style & (ES_UPPERCASE | ES_LOWERCASE))
         for (WCHAR& c : ins) {
-            if (style & ES_LOWERCASE) c = FoldCase(c);
-            else if ((c >= u'a' && c <= u'z') || (c >= 0x0430 && c <= 0x044F)) c = static_cast<WCHAR>(c - 32);
+            c = (style & ES_LOWERCASE) ? towlower(c) : towupper(c);
         }
     const int start = SelStart(s), end = SelEnd(s);
     const long long room = static_cast<long long>(s->limit) - (static_cast<long long>(s->text.size()) - (end - start));
@@ -182,7 +186,7 @@ void ReplaceSelection(HWND h, EditState* s, std::u16string ins, bool undoable) {
         if (cut) NotifyParent(h, EN_MAXTEXT);
         return;
     }
-    if (undoable) SaveUndo(s);
+    if (undoable) SaveUndo(s), s->typing = false;
     s->text = std::move(next);
     s->anchor = s->caret = start + static_cast<int>(ins.size());
     s->modified = true;
@@ -265,6 +269,7 @@ void Undo(HWND h, EditState* s) {
     std::swap(s->anchor, s->undoAnchor);
     std::swap(s->caret, s->undoCaret);
     s->modified = true;
+    s->typing = false;
     InvalidateRect(h, nullptr, TRUE);
     ScrollToCaret(h, s);
     Changed(h);
@@ -325,7 +330,10 @@ void OnChar(HWND h, EditState* s, WCHAR ch) {
     default: break;
     }
     if (ch < 0x20 || readOnly) return;
-    ReplaceSelection(h, s, std::u16string(1, ch), true);
+    // Typing in a row is one undo step, as on the device.
+    if (!(s->typing && s->anchor == s->caret)) SaveUndo(s);
+    ReplaceSelection(h, s, std::u16string(1, ch), false);
+    s->typing = true;
 }
 
 void Paint(HWND h, EditState* s) {
