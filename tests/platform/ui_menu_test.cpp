@@ -322,6 +322,25 @@ TEST_F(MenuTest, StringsLoadAndTruncate) {
     EXPECT_EQ(std::u16string(direct, 4), u"Меню");
 }
 
+TEST_F(MenuTest, TheCaretDoesNotShowThroughAMenu) {
+    HWND owner = Owner();
+    HWND edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, owner, nullptr, nullptr, nullptr);
+    SetFocus(edit);
+    Pump();
+    // The caret: a 1-pixel line at the text's start, inverting the white field.
+    EXPECT_EQ(Pixel(13, 20), 0x000000u);
+    std::uint32_t covered = 0;
+    HMENU m = LoadMenuW(nullptr, MAKEINTRESOURCEW(141));
+    Script script({[&] {
+        covered = Pixel(13, 20);
+        device::Key(VK_ESCAPE);
+    }});
+    TrackPopupMenuEx(GetSubMenu(m, 0), 0, 5, 5, owner, nullptr);
+    EXPECT_EQ(covered, 0xFFFFFFu);
+    EXPECT_EQ(GetFocus(), edit); // the menu took neither focus nor activation
+    DestroyMenu(m);
+}
+
 TEST_F(MenuTest, ScreenshotOfAMenuWithASubmenu) {
     HWND owner = Owner();
     HMENU m = LoadMenuW(nullptr, MAKEINTRESOURCEW(141));

@@ -44,6 +44,7 @@ struct Browser {
     BOOL accepted = FALSE;
     std::uint64_t enteredAt = 0;
     WNDPROC listProc = nullptr;
+    int pressedItem = -1;
 };
 
 struct FileDialogState {
@@ -379,15 +380,25 @@ void DrawEntry(const DRAWITEMSTRUCT* d, Browser* b) {
     if (d->itemState & ODS_FOCUS) DrawFocus(dc, r);
 }
 
-// Backspace in the list goes up a folder.
+// A tap on a folder opens it (once the stylus is up); Backspace goes up a folder.
 LRESULT ListSubclass(HWND h, UINT msg, WPARAM w, LPARAM l) {
     HWND dlg = GetParent(h);
     auto* b = reinterpret_cast<Browser*>(GetWindowLongPtrW(dlg, DWL_USER));
-    if (msg == WM_CHAR && w == 0x08 && b) {
+    if (!b) return 0;
+    if (msg == WM_CHAR && w == 0x08) {
         GoUp(dlg, b);
         return 0;
     }
-    return b ? CallWindowProcW(b->listProc, h, msg, w, l) : 0;
+    const LRESULT r = CallWindowProcW(b->listProc, h, msg, w, l);
+    if (msg == WM_LBUTTONDOWN) b->pressedItem = static_cast<int>(SendMessageW(h, LB_GETCURSEL, 0, 0));
+    if (msg == WM_LBUTTONUP && b->pressedItem >= 0) {
+        const LRESULT hit = SendMessageW(h, LB_ITEMFROMPOINT, 0, l);
+        const Entry* e = Selected(dlg, b);
+        if (!HIWORD(hit) && static_cast<int>(LOWORD(hit)) == b->pressedItem && e && e->folder)
+            PostMessageW(dlg, kEnterFolder, 0, 0);
+        b->pressedItem = -1;
+    }
+    return r;
 }
 
 INT_PTR BrowserProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -464,8 +475,6 @@ INT_PTR BrowserProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         } else if (id == kList && code == LBN_SELCHANGE) {
             const Entry* e = Selected(h, b);
             if (e && !e->folder) SetDlgItemTextW(h, kName, e->name.c_str());
-            // A tap opens a folder (once the stylus is up); keys only move the selection.
-            if (e && e->folder && GetKeyState(VK_LBUTTON) < 0) PostMessageW(h, kEnterFolder, 0, 0);
         } else if (id == kList && code == LBN_DBLCLK) {
             const Entry* e = Selected(h, b);
             if (e && !e->folder && GetTickCount() - b->enteredAt > GetDoubleClickTime())

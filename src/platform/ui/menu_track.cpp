@@ -337,7 +337,8 @@ int ItemAt(const Level& lv, POINT screen, bool* nonClient) {
     *nonClient = !PtInRect(&c, p);
     if (*nonClient) return -1;
     p.y += lv.scroll;
-    for (std::size_t i = 0; i < lv.rects.size(); ++i)
+    // The owner may have changed the menu since it was laid out; only items that still exist.
+    for (std::size_t i = 0; i < lv.rects.size() && i < lv.menu->items.size(); ++i)
         if (p.y >= lv.rects[i].top && p.y < lv.rects[i].bottom) return static_cast<int>(i);
     return -1;
 }
@@ -405,7 +406,7 @@ void MoveSelection(Level& lv, int dir) {
 void Activate(Tracker& t, int i) {
     const std::size_t L = t.levels.size() - 1;
     Level& lv = t.levels[L];
-    if (i < 0) return;
+    if (i < 0 || static_cast<std::size_t>(i) >= lv.menu->items.size()) return;
     Select(lv, i);
     const MenuItem& it = lv.menu->items[static_cast<std::size_t>(i)];
     if (it.Popup()) OpenSub(t, L, i, true);
@@ -420,7 +421,8 @@ void OnKey(Tracker& t, UINT vk, LPARAM lParam) {
     case VK_HOME: lv.sel = -1, MoveSelection(lv, 1); break;
     case VK_END: lv.sel = -1, MoveSelection(lv, -1); break;
     case VK_RIGHT:
-        if (lv.sel >= 0 && lv.menu->items[static_cast<std::size_t>(lv.sel)].Popup())
+        if (lv.sel >= 0 && static_cast<std::size_t>(lv.sel) < lv.menu->items.size() &&
+            lv.menu->items[static_cast<std::size_t>(lv.sel)].Popup())
             OpenSub(t, t.levels.size() - 1, lv.sel, true);
         break;
     case VK_LEFT:
