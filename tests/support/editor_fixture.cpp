@@ -6,6 +6,7 @@
 #include "editing/navigation.h"
 #include "editing/selection.h"
 #include "editing/undo_redo.h"
+#include "editor/context_menu.h"
 #include "editor/documents.h"
 #include "editor/input.h"
 #include "platform/device.h"
@@ -302,8 +303,7 @@ void EditorTest::SetUp() {
 }
 
 void EditorTest::TearDown() {
-    if (editor) DestroyWindow(editor);
-    editor = nullptr;
+    DestroyEditor();
     DeviceTest::TearDown();
     ce::testfaces::ResetFaces();
     ce::faults::Reset();
@@ -312,12 +312,21 @@ void EditorTest::TearDown() {
     g_fixture = nullptr;
 }
 
+void EditorTest::DestroyEditor() {
+    if (!editor) return;
+    DestroyMenu(editorState.contextMenu);
+    editorState.contextMenu = nullptr;
+    DestroyWindow(editor);
+    editor = nullptr;
+}
+
 void EditorTest::CreateEditor(int width, int height) {
-    if (editor) DestroyWindow(editor);
+    DestroyEditor();
     editor =
         CreateWindowExW(0, kClassName, kClassName, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
                         0, 0, width, height, parent, nullptr, nullptr, nullptr);
     ASSERT_NE(editor, nullptr);
+    editorState.contextMenu = CreateContextMenu();
     SetActiveWindow(parent);
     SetFocus(editor);
     Pump();
@@ -475,8 +484,12 @@ void EditorTest::Drag(POINT from, POINT to, int steps) {
     Pump();
 }
 
-void EditorTest::TapAndHold(POINT p) {
+void EditorTest::TapAndHold(POINT p, std::initializer_list<UINT> menuKeys) {
+    // A hold lasts longer than a double tap may take: it is never the second tap of one.
+    Advance(1000);
     ce::device::RightClick(p.x, p.y);
+    for (UINT key : menuKeys)
+        ce::device::Key(key);
     Pump();
 }
 
