@@ -35,12 +35,9 @@ void BringLayoutUpToDate(Document* d, std::int32_t width, std::int32_t height) {
             return;
         }
     } else if (d->relayout & RelayoutMetrics) {
-        // Only the line that was widest is measured again; another may have become wider.
-        DisplayLine* first = d->displayHead->next;
-        DisplayLine* widest = SkipRealLines(
-            first, static_cast<std::uint32_t>(std::max(d->widestIndex, 0)), 0, nullptr);
-        d->widestWidth = static_cast<std::uint32_t>(
-            TextWidth(nullptr, widest->line->text, widest->start, widest->end, nullptr));
+        // Every line is measured again: with other metrics another line may be the widest, and
+        // a width too small would leave the end of that line out of the scroll range.
+        d->widestWidth = FindWidestLine(d->displayHead->next, &d->widestIndex);
         d->relayout &= static_cast<std::uint8_t>(~RelayoutMetrics);
     }
     HandleSize(d, width, height);

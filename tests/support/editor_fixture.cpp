@@ -6,6 +6,7 @@
 #include "editing/navigation.h"
 #include "editing/selection.h"
 #include "editing/undo_redo.h"
+#include "editor/context_menu.h"
 #include "editor/documents.h"
 #include "editor/input.h"
 #include "platform/device.h"
@@ -300,8 +301,7 @@ void EditorTest::SetUp() {
 }
 
 void EditorTest::TearDown() {
-    if (editor) DestroyWindow(editor);
-    editor = nullptr;
+    DestroyEditor();
     DeviceTest::TearDown();
     ce::testfaces::ResetFaces();
     ce::faults::Reset();
@@ -310,12 +310,21 @@ void EditorTest::TearDown() {
     g_fixture = nullptr;
 }
 
+void EditorTest::DestroyEditor() {
+    if (!editor) return;
+    DestroyMenu(editorState.contextMenu);
+    editorState.contextMenu = nullptr;
+    DestroyWindow(editor);
+    editor = nullptr;
+}
+
 void EditorTest::CreateEditor(int width, int height) {
-    if (editor) DestroyWindow(editor);
+    DestroyEditor();
     editor =
         CreateWindowExW(0, kClassName, kClassName, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
                         0, 0, width, height, parent, nullptr, nullptr, nullptr);
     ASSERT_NE(editor, nullptr);
+    editorState.contextMenu = CreateContextMenu();
     SetActiveWindow(parent);
     SetFocus(editor);
     Pump();
@@ -366,6 +375,8 @@ void EditorTest::SetText(const std::u16string& text) {
     d->widestWidth = d->wordWrap ? 0 : FindWidestLine(d->displayHead->next, &d->widestIndex);
     d->modified = 0;
     ResetPositions(d);
+    InvalidateRect(editor, nullptr, FALSE);
+    UpdateWindow(editor);
     Pump();
 }
 
@@ -453,7 +464,6 @@ POINT EditorTest::PointAt(std::uint32_t row, std::uint32_t offset) const {
 
 void EditorTest::StylusDown(POINT p) {
     ce::device::StylusDown(p.x, p.y);
-    Pump();
 }
 void EditorTest::StylusMove(POINT p) {
     ce::device::StylusMove(p.x, p.y);
@@ -463,8 +473,21 @@ void EditorTest::StylusUp(POINT p) {
     ce::device::StylusUp(p.x, p.y);
     Pump();
 }
-void EditorTest::TapAndHold(POINT p) {
+void EditorTest::Drag(POINT from, POINT to, int steps) {
+    ce::device::StylusDown(from.x, from.y);
+    for (int i = 1; i <= steps; ++i)
+        ce::device::StylusMove(from.x + (to.x - from.x) * i / steps,
+                               from.y + (to.y - from.y) * i / steps);
+    ce::device::StylusUp(to.x, to.y);
+    Pump();
+}
+
+void EditorTest::TapAndHold(POINT p, std::initializer_list<UINT> menuKeys) {
+    // A hold lasts longer than a double tap may take: it is never the second tap of one.
+    Advance(1000);
     ce::device::RightClick(p.x, p.y);
+    for (UINT key : menuKeys)
+        ce::device::Key(key);
     Pump();
 }
 
