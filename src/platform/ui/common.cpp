@@ -27,7 +27,6 @@ HFONT ControlFont(HFONT font) {
 }
 
 int FontHeight(HFONT font) { return std::max<int>(1, MetricsOf(font).tmHeight); }
-int FontAveWidth(HFONT font) { return std::max<int>(1, MetricsOf(font).tmAveCharWidth); }
 
 void FillSolid(HDC dc, const RECT& r, COLORREF color) {
     HBRUSH br = CreateSolidBrush(color);

@@ -218,14 +218,10 @@ LRESULT DialogDefault(HWND h, UINT msg, WPARAM w, LPARAM l) {
 
 } // namespace
 
-bool IsDialog(HWND h) { return Info(h) != nullptr; }
-
 HFONT DialogFont(HWND h) {
     DialogInfo* info = Info(h);
     return info ? info->font : ControlFont(nullptr);
 }
-
-SIZE DialogBaseUnits(HFONT font) { return MeasureBase(font); }
 
 bool IsPushButton(HWND h) {
     return (DlgCode(h) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
@@ -234,14 +230,6 @@ bool IsPushButton(HWND h) {
 int DefaultId(HWND dlg) {
     const LRESULT r = SendMessageW(dlg, DM_GETDEFID, 0, 0);
     return HIWORD(r) == DC_HASDEFID ? static_cast<int>(LOWORD(r)) : IDOK;
-}
-
-HWND OuterDialog(HWND h) {
-    HWND found = nullptr;
-    for (HWND w = h; w; w = (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr)
-        if (IsDialog(w) && !(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) return w;
-        else if (IsDialog(w)) found = w;
-    return found;
 }
 
 HWND CreateDialogFromTemplate(HINSTANCE inst, const DLGTEMPLATE* t, HWND owner, DLGPROC proc,

@@ -278,8 +278,7 @@ void CloseAbove(Tracker& t, std::size_t keep) {
     while (t.levels.size() > keep) {
         HWND w = t.levels.back().wnd;
         t.levels.pop_back();
-        if (w != t.capture) DestroyWindow(w);
-        else ShowWindow(w, SW_HIDE);
+        DestroyWindow(w);
     }
 }
 
@@ -475,8 +474,6 @@ bool StillValid(const Tracker& t) {
 }
 
 } // namespace
-
-bool IsInMenuLoop() { return g_tracker != nullptr; }
 
 void RegisterMenuClass() {
     WNDCLASSW wc{};
