@@ -1,0 +1,59 @@
+// The undo history of a Document: a ring of 21 records holding at most 20 edits.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdint>
+
+namespace wf {
+
+using ce::WCHAR;
+
+inline constexpr int UndoSlots = 21;
+
+enum UndoKind : std::uint32_t {
+    UndoEmpty = 0,
+    UndoInsertChar = 1,
+    UndoDeleteChar = 2,
+    UndoInsertBlock = 3,
+    UndoDeleteBlock = 4,
+    UndoInsertBreak = 5,
+    UndoDeleteBreak = 6,
+    UndoReplaceAll = 7,
+};
+
+struct ReplacePosition {
+    std::uint32_t offset;
+    std::uint32_t realLineIndex;
+};
+
+struct ReplaceAllRecord {
+    WCHAR* findText;            // owned, 0-terminated
+    WCHAR* replaceText;         // owned, 0-terminated
+    ReplacePosition* positions; // owned; capacity and count live in the UndoRecord
+};
+
+// What `data` holds depends on the kind; the pointers are owned by the record.
+union UndoData {
+    std::uint32_t value;          // kinds 1, 2, 5, 6: a character; kind 3: RealLine index
+    WCHAR* text;                  // kind 4: the removed text, "\r\n" between RealLines
+    ReplaceAllRecord* replaceAll; // kind 7
+};
+
+struct UndoRecord {
+    std::uint32_t kind;
+    UndoData data;
+    std::uint32_t data2;         // kind 3: offset of the block's end
+    std::uint32_t realLineIndex; // kind 7: capacity of the position array
+    std::uint32_t offset;        // kind 7: number of positions stored
+};
+
+struct UndoHistory {
+    UndoRecord* records;  // UndoSlots entries
+    std::int32_t current; // the slot the next edit goes to
+    std::int32_t end;     // one past the newest redoable edit
+    std::uint8_t recording;
+    std::uint8_t valid;
+};
+
+} // namespace wf
