@@ -1,0 +1,79 @@
+// The primitives through which everything reads and changes a Document's text: the RealLine
+// and DisplayLine lists, hidden blanks, and positions in them.
+// Positions are (DisplayLine, offset in its RealLine); a length argument is the RealLine's
+// length before the call. Primitives that allocate leave everything unchanged when memory is
+// short and say so in their result.
+#pragma once
+
+#include "records/editor_state.h"
+#include "records/text_model.h"
+
+#include <cstdint>
+
+namespace wf {
+
+// Steps in which a RealLine's spare room grows.
+inline constexpr std::uint32_t LineGrowthStep = 24;
+
+inline bool IsContinuation(const DisplayLine* dl) {
+    return dl->prev && dl->prev->line == dl->line;
+}
+inline bool IsHiddenBlank(WCHAR c) {
+    return c == HiddenSpace || c == HiddenTab;
+}
+inline bool IsBlank(WCHAR c) {
+    return c == u' ' || c == u'\t' || IsHiddenBlank(c);
+}
+inline WCHAR RestoredBlank(WCHAR c) {
+    return c == HiddenSpace ? u' ' : c == HiddenTab ? u'\t' : c;
+}
+
+// Inserts count characters at offset; shifts the later rows of the RealLine. Returns the number
+// of rows adjusted (1 + the later ones), or -1 when the buffer cannot grow (nothing changed).
+int InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, const WCHAR* source,
+                std::uint32_t count);
+// Removes count characters at offset; the buffer keeps its size. Returns the rows adjusted.
+int DeleteChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, std::uint32_t count);
+// Deletes [a:i, b:j) and joins a's and b's RealLines. Returns the number of rows freed, or -1
+// when the joined line's buffer cannot grow (nothing changed).
+int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j);
+// An empty RealLine linked after r; none when memory is short.
+RealLine* NewRealLineAfter(RealLine* r);
+// A zero-filled row linked after dl; none when memory is short. The caller fills it in.
+DisplayLine* NewDisplayLineAfter(DisplayLine* dl);
+// Folds dl's continuation rows into dl, restoring their hidden blanks. Returns rows freed.
+std::uint32_t MergeDisplayLines(DisplayLine* dl);
+// One row per RealLine again; returns the number of RealLines.
+std::uint32_t UnwrapAll(DisplayLine* head);
+// A detached chain of RealLines with one row each from a 0-terminated text (CR, LF, CR LF and
+// LF CR end a line). Returns the RealLines built (0 for an empty text, -1 when memory is short,
+// with nothing left allocated).
+int BuildLinesFromText(const WCHAR* text, DisplayLine** firstDisplay, RealLine** firstReal);
+// Frees r and every RealLine after it, buffers included.
+void FreeRealLines(RealLine* r);
+// Frees dl and every row after it (the rows only).
+void FreeDisplayLines(DisplayLine* dl);
+std::uint32_t RealLineLength(const DisplayLine* dl);
+std::uint32_t CountDisplayLines(const DisplayLine* a, const DisplayLine* b);
+// Crosses n RealLine boundaries, then finds the row of that RealLine holding offset.
+DisplayLine* SkipRealLines(DisplayLine* dl, std::uint32_t n, std::uint32_t offset,
+                           std::uint32_t* steps);
+std::uint32_t RewindToRealLineStart(OffsetAnchor* anchor);
+int LocateOffset(OffsetAnchor* anchor);
+// Characters between two positions, each RealLine boundary counting 2.
+std::uint32_t RangeLength(const DisplayLine* a, std::uint32_t i, const DisplayLine* b,
+                          std::uint32_t j);
+// Copies the range with "\r\n" between RealLines and hidden blanks restored, then a 0;
+// destination holds RangeLength + 1 characters. Returns 1.
+int CopyRange(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j,
+              WCHAR* destination);
+void HideLeadingBlanks(DisplayLine* dl);
+void RestoreLeadingBlanks(DisplayLine* dl);
+
+// A Document's lists: both sentinels and one empty line. False when memory is short (nothing
+// is left allocated).
+bool CreateDocumentLines(Document* d);
+// Frees both lists, sentinels included.
+void DestroyDocumentLines(Document* d);
+
+} // namespace wf

@@ -1,0 +1,187 @@
+// The undo ring: 21 slots, one always empty to mark where the chain of undoable edits ends.
+#include "text/undo.h"
+
+#include "platform/kernel.h"
+#include "text/text_model.h"
+
+#include <cstring>
+#include <string>
+
+namespace wf {
+namespace {
+
+constexpr std::uint32_t FirstReplaceCapacity = 20;
+
+void FreePayload(UndoRecord& r) {
+    if (r.kind == UndoDeleteBlock) {
+        ce::LocalFree(r.data.text);
+    } else if (r.kind == UndoReplaceAll && r.data.replaceAll) {
+        ReplaceAllRecord* ra = r.data.replaceAll;
+        ce::LocalFree(ra->findText);
+        ce::LocalFree(ra->replaceText);
+        ce::LocalFree(ra->positions);
+        ce::LocalFree(ra);
+    }
+    r.kind = UndoEmpty;
+    r.data.replaceAll = nullptr;
+}
+
+// The history that recording writes to, or none while it must not record.
+UndoHistory* Recording() {
+    UndoHistory* h = editorState.undo;
+    return (h && h->valid && h->recording) ? h : nullptr;
+}
+
+UndoRecord& Slot(UndoHistory* h) {
+    return h->records[h->current];
+}
+
+WCHAR* CopyString(const WCHAR* s) {
+    std::size_t n = std::char_traits<WCHAR>::length(s) + 1;
+    auto* copy = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, n * sizeof(WCHAR)));
+    if (copy) std::memcpy(copy, s, n * sizeof(WCHAR));
+    return copy;
+}
+
+} // namespace
+
+int InitHistory(UndoHistory* h) {
+    h->current = h->end = 0;
+    h->recording = 1;
+    h->records = static_cast<UndoRecord*>(ce::LocalAlloc(ce::LPTR, UndoSlots * sizeof(UndoRecord)));
+    h->valid = h->records ? 1 : 0;
+    return h->valid;
+}
+
+void ClearHistory(UndoHistory* h) {
+    if (!h->valid) return;
+    // Every slot, not just the undoable chain: a slot being filled may already own a payload.
+    for (int i = 0; i < UndoSlots; ++i) {
+        FreePayload(h->records[i]);
+        h->records[i] = UndoRecord{};
+    }
+    h->current = h->end = 0;
+}
+
+void DestroyHistory(UndoHistory* h) {
+    if (!h->valid) return;
+    ClearHistory(h);
+    ce::LocalFree(h->records);
+    h->records = nullptr;
+    h->valid = 0;
+}
+
+int UndoSetPosition(std::uint32_t realLineIndex, std::uint32_t offset) {
+    UndoHistory* h = Recording();
+    if (!h) return 0;
+    Slot(h).realLineIndex = realLineIndex;
+    Slot(h).offset = offset;
+    return 1;
+}
+
+int UndoSetChar(WCHAR c, std::uint32_t kind) {
+    UndoHistory* h = Recording();
+    if (!h) return 0;
+    UndoRecord& r = Slot(h);
+    FreePayload(r);
+    r.kind = kind;
+    r.data.value = RestoredBlank(c);
+    return 1;
+}
+
+int UndoSetRangeText(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j,
+                     std::uint32_t kind) {
+    UndoHistory* h = Recording();
+    if (!h) return 0;
+    std::size_t n = static_cast<std::size_t>(RangeLength(a, i, b, j)) + 1;
+    auto* text = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, n * sizeof(WCHAR)));
+    if (!text) {
+        ClearHistory(h);
+        return 0;
+    }
+    CopyRange(a, i, b, j, text);
+    UndoRecord& r = Slot(h);
+    FreePayload(r);
+    r.kind = kind;
+    r.data.text = text;
+    return 1;
+}
+
+int UndoSetEndPosition(std::uint32_t realLineIndex, std::uint32_t offset, std::uint32_t kind) {
+    UndoHistory* h = Recording();
+    if (!h) return 0;
+    UndoRecord& r = Slot(h);
+    FreePayload(r);
+    r.kind = kind;
+    r.data.value = realLineIndex;
+    r.data2 = offset;
+    return 1;
+}
+
+int UndoBeginReplaceAll(const WCHAR* findText, const WCHAR* replaceText) {
+    UndoHistory* h = Recording();
+    if (!h) return 0;
+    auto* ra = static_cast<ReplaceAllRecord*>(ce::LocalAlloc(ce::LPTR, sizeof(ReplaceAllRecord)));
+    if (ra) ra->findText = CopyString(findText);
+    if (ra && ra->findText) ra->replaceText = CopyString(replaceText);
+    if (!ra || !ra->replaceText) {
+        if (ra) ce::LocalFree(ra->findText);
+        ce::LocalFree(ra);
+        ClearHistory(h);
+        return 0;
+    }
+    UndoRecord& r = Slot(h);
+    FreePayload(r);
+    r.kind = UndoReplaceAll;
+    r.data.replaceAll = ra;
+    r.realLineIndex = 0; // capacity of the position array
+    r.offset = 0;        // positions stored
+    return 1;
+}
+
+int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset) {
+    UndoHistory* h = editorState.undo;
+    if (!h || !h->valid) return 0;
+    UndoRecord& r = Slot(h);
+    if (r.kind != UndoReplaceAll) return 0;
+    ReplaceAllRecord* ra = r.data.replaceAll;
+    if (r.offset == r.realLineIndex) {
+        std::uint32_t capacity = r.realLineIndex ? r.realLineIndex * 3 / 2 : FirstReplaceCapacity;
+        std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(ReplacePosition);
+        void* grown = ra->positions ? ce::LocalReAlloc(ra->positions, bytes, ce::LMEM_MOVEABLE)
+                                    : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
+        if (!grown) {
+            ClearHistory(h);
+            return 0;
+        }
+        ra->positions = static_cast<ReplacePosition*>(grown);
+        r.realLineIndex = capacity;
+    }
+    ra->positions[r.offset++] = ReplacePosition{offset, realLineIndex};
+    return 1;
+}
+
+int UndoCommit() {
+    UndoHistory* h = Recording();
+    if (!h) return 0;
+    if (h->current != h->end) {
+        for (int i = (h->current + 1) % UndoSlots; i != h->end; i = (i + 1) % UndoSlots)
+            FreePayload(h->records[i]);
+    }
+    h->current = h->end = (h->current + 1) % UndoSlots;
+    FreePayload(h->records[h->current]);
+    h->records[h->current] = UndoRecord{};
+    return 1;
+}
+
+int CanUndo(const UndoHistory* h) {
+    if (!h || !h->valid) return 0;
+    return h->records[(h->current + UndoSlots - 1) % UndoSlots].kind != UndoEmpty ? 1 : 0;
+}
+
+int CanRedo(const UndoHistory* h) {
+    if (!h || !h->valid) return 0;
+    return h->current != h->end ? 1 : 0;
+}
+
+} // namespace wf
