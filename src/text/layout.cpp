@@ -1,0 +1,404 @@
+// Measuring with the tab and hidden-blank rules, finding row breaks, and wrapping RealLines.
+#include "text/layout.h"
+
+#include "platform/kernel.h"
+#include "platform/win.h"
+#include "text/editor_dc.h"
+#include "text/line_alloc.h"
+#include "text/text_model.h"
+
+#include <algorithm>
+#include <climits>
+
+// Message boxes are declared with the dialogs, which are not in the platform headers yet.
+namespace ce {
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+}
+
+namespace wf {
+namespace {
+
+constexpr ce::UINT MessageBoxOk = 0; // MB_OK
+constexpr std::uint32_t MeasureChunk = 256;
+
+// Cumulative platform extents of text[0..n) into out[0..n); zeros when the platform fails.
+void PlatformExtents(ce::HDC dc, const WCHAR* text, std::uint32_t n, std::int32_t* out) {
+    ce::SIZE size{};
+    if (!ce::GetTextExtentExPointW(dc, text, static_cast<int>(n), 0, nullptr, out, &size))
+        std::fill(out, out + n, 0);
+}
+
+std::int32_t PlatformRunWidth(ce::HDC dc, const WCHAR* text, std::uint32_t n) {
+    ce::SIZE size{};
+    if (!ce::GetTextExtentExPointW(dc, text, static_cast<int>(n), 0, nullptr, nullptr, &size))
+        return 0;
+    return size.cx;
+}
+
+std::int32_t ClampWidth(std::int64_t w) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX));
+}
+
+// Width a character really takes, given the width the platform reported for it.
+std::int32_t CorrectedWidth(WCHAR c, std::int32_t reported) {
+    if (c == u'\t') return editorState.tabWidth;
+    if (IsHiddenBlank(c)) return 0;
+    return reported;
+}
+
+// FitChars without known edges: measures only as far as needed, in one call when the
+// position buffer can hold the run and in small pieces on the stack when it cannot.
+std::uint32_t FitMeasuring(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
+                           std::int32_t maxWidth, std::int32_t* width) {
+    std::int32_t stackBuffer[MeasureChunk];
+    std::int32_t* buffer = stackBuffer;
+    std::uint32_t chunk = MeasureChunk;
+    if (end > start && EnsurePositionBuffer(end - start) == 0) {
+        buffer = editorState.positionBuffer;
+        chunk = end - start;
+    }
+    std::int64_t w = 0;
+    std::uint32_t k = start;
+    while (k < end) {
+        std::uint32_t n = std::min(chunk, end - k);
+        PlatformExtents(dc, text + k, n, buffer);
+        std::int32_t previous = 0;
+        for (std::uint32_t i = 0; i < n; ++i, ++k) {
+            std::int32_t cw = CorrectedWidth(text[k], buffer[i] - previous);
+            previous = buffer[i];
+            w += cw;
+            if (w >= maxWidth) {
+                if (w > maxWidth) {
+                    w -= cw; // the character that overflows is given back
+                } else {
+                    ++k;
+                }
+                *width = ClampWidth(w);
+                return k;
+            }
+        }
+    }
+    *width = ClampWidth(w);
+    return k;
+}
+
+// Where the row [start, end) ends, always after at least one character so that wrapping makes
+// progress even when nothing fits the width.
+std::uint32_t RowBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
+                       const std::int32_t* p, std::int32_t maxWidth) {
+    std::int32_t w;
+    std::uint32_t b;
+    if (editorState.wrapType == WrapByCharacters) {
+        b = FitChars(dc, text, start, end, start, maxWidth, p, &w);
+    } else {
+        b = FindWordBreak(dc, text, start, end, p, maxWidth);
+        if (b == start && start < end) b = FitChars(dc, text, start, end, start, maxWidth, p, &w);
+    }
+    if (b == start && start < end) b = start + 1;
+    return b;
+}
+
+bool HasBlank(const WCHAR* text, std::uint32_t start, std::uint32_t end) {
+    for (std::uint32_t k = start; k < end; ++k)
+        if (IsBlank(text[k])) return true;
+    return false;
+}
+
+// Wrapping restores the hidden blank of a row only when it reaches that row and hides the row
+// starts again only over the rows it went through: a row it does not reach keeps its start and
+// its hidden blank, so a wrap costs the rows it changes, not all rows of a long RealLine.
+void RestoreBlankAt(DisplayLine* row) {
+    if (editorState.hideSpaceSymbols && IsContinuation(row))
+        row->line->text[row->start] = RestoredBlank(row->line->text[row->start]);
+}
+
+void HideBlankAt(DisplayLine* row) {
+    if (!editorState.hideSpaceSymbols || !IsContinuation(row)) return;
+    WCHAR& c = row->line->text[row->start];
+    if (c == u' ')
+        c = HiddenSpace;
+    else if (c == u'\t')
+        c = HiddenTab;
+}
+
+void Unlink(DisplayLine* dl) {
+    dl->prev->next = dl->next;
+    if (dl->next) dl->next->prev = dl->prev;
+}
+
+void WarnVeryLongLine() {
+    ce::MessageBoxW(editorState.window, u"Very long string found: program might work incorrectly",
+                    u"Warning", MessageBoxOk);
+}
+
+} // namespace
+
+std::int32_t MeasurePositions(ce::HDC dc, const WCHAR* text, std::uint32_t n, std::int32_t* p) {
+    p[0] = 0;
+    if (n == 0) return 0;
+    EditorDC edc(dc);
+    PlatformExtents(edc, text, n, p + 1);
+    std::int64_t correction = 0;
+    std::int32_t previous = 0;
+    for (std::uint32_t k = 1; k <= n; ++k) {
+        std::int32_t reported = p[k];
+        WCHAR c = text[k - 1];
+        if (c == u'\t' || IsHiddenBlank(c)) {
+            std::int32_t w = reported - previous;
+            correction += CorrectedWidth(c, w) - w;
+        }
+        previous = reported;
+        p[k] = ClampWidth(reported + correction);
+    }
+    return p[n];
+}
+
+int EnsurePositionBuffer(std::uint32_t n) {
+    std::uint64_t need = static_cast<std::uint64_t>(n) + 1;
+    if (editorState.positionBuffer && need <= editorState.positionBufferCapacity) return 0;
+    // Some headroom, so that a row growing by one character at a time does not reallocate
+    // each time.
+    std::uint64_t capacity = std::max<std::uint64_t>(need + need / 8, 256);
+    ce::LocalFree(editorState.positionBuffer);
+    editorState.positionBuffer = nullptr;
+    editorState.positionBufferCapacity = 0;
+    if (capacity > UINT32_MAX) return -1;
+    void* p = ce::LocalAlloc(ce::LMEM_FIXED, capacity * sizeof(std::int32_t));
+    if (!p) return -1;
+    editorState.positionBuffer = static_cast<std::int32_t*>(p);
+    editorState.positionBufferCapacity = static_cast<std::uint32_t>(capacity);
+    return 0;
+}
+
+std::int32_t TextWidth(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
+                       const std::int32_t* p) {
+    if (end <= start) return 0;
+    if (p) return p[end - start] - p[0];
+    EditorDC edc(dc);
+    std::int64_t w = 0;
+    std::uint32_t run = start;
+    for (std::uint32_t k = start; k < end; ++k) {
+        WCHAR c = text[k];
+        if (c != u'\t' && !IsHiddenBlank(c)) continue;
+        if (k > run) w += PlatformRunWidth(edc, text + run, k - run);
+        if (c == u'\t') w += editorState.tabWidth;
+        run = k + 1;
+    }
+    if (end > run) w += PlatformRunWidth(edc, text + run, end - run);
+    return ClampWidth(w);
+}
+
+std::uint32_t FitChars(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
+                       std::uint32_t hint, std::int32_t maxWidth, const std::int32_t* positions,
+                       std::int32_t* width) {
+    std::int32_t ignored;
+    if (!width) width = &ignored;
+    if (maxWidth <= 0) {
+        *width = 0;
+        return start;
+    }
+    if (!positions) {
+        EditorDC edc(dc);
+        return FitMeasuring(edc, text, start, end, maxWidth, width);
+    }
+    // Bisection from the hint over the known edges.
+    const std::int32_t* p = positions;
+    auto edge = [&](std::uint32_t k) { return p[k - start] - p[0]; };
+    std::uint32_t lo = start, hi = end;
+    std::uint32_t mid = std::clamp(hint, start, end);
+    while (lo < hi) {
+        std::int32_t w = edge(mid);
+        if (mid < hi && w < maxWidth && edge(mid + 1) >= maxWidth) {
+            if (edge(mid + 1) == maxWidth) {
+                *width = maxWidth;
+                return mid + 1;
+            }
+            *width = w;
+            return mid;
+        }
+        if (w < maxWidth) {
+            lo = lo == mid ? mid + 1 : mid;
+        } else if (w > maxWidth) {
+            hi = mid;
+        } else {
+            *width = maxWidth;
+            return mid;
+        }
+        mid = lo + (hi - lo) / 2;
+    }
+    *width = edge(lo);
+    return lo;
+}
+
+std::uint32_t FindWordBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
+                            const std::int32_t* positions, std::int32_t maxWidth) {
+    std::int32_t w;
+    std::uint32_t k = FitChars(dc, text, start, end, start, maxWidth, positions, &w);
+    if (k >= end) return k;
+    if (IsBlank(text[k])) return k;
+    for (std::uint32_t j = k; j > start; --j)
+        if (IsBlank(text[j])) return j + 1;
+    return IsBlank(text[start]) ? start + 1 : start;
+}
+
+DisplayLine* WrapForward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth, std::uint32_t* count,
+                         bool* outOfMemory) {
+    EditorDC edc(dc);
+    *count = 1;
+    RealLine* r = dl->line;
+    const WCHAR* text = r->text;
+    std::uint32_t n = dl->end - dl->start;
+    if (EnsurePositionBuffer(n) != 0) {
+        // Without edges the row stays as it is: too wide perhaps, but whole and consistent.
+        if (outOfMemory) *outOfMemory = true;
+        return dl->next;
+    }
+    // The buffer holds the edges of [base, covered]; a later row inside it reads them at an
+    // offset instead of measuring again (the break search only uses differences of edges).
+    std::uint32_t base = dl->start;
+    std::uint32_t covered = dl->end;
+    MeasurePositions(edc, text + base, n, editorState.positionBuffer);
+    std::uint32_t b = RowBreak(edc, text, dl->start, dl->end, editorState.positionBuffer, maxWidth);
+    DisplayLine* cur = dl;
+    while (b < cur->end) {
+        DisplayLine* next = cur->next;
+        if (!next || next->line != r) {
+            next = NewDisplayLineAfter(cur);
+            if (!next) {
+                if (outOfMemory) *outOfMemory = true;
+                break;
+            }
+            next->line = r;
+            next->end = cur->end;
+        } else {
+            RestoreBlankAt(next); // its start is about to move into the text being broken
+        }
+        if (covered < next->end) {
+            if (EnsurePositionBuffer(next->end - b) != 0) {
+                // Cut here and leave the rest of the line in the next row, unbroken.
+                cur->end = b;
+                next->start = b;
+                ++*count;
+                cur = next;
+                if (outOfMemory) *outOfMemory = true;
+                break;
+            }
+            base = b;
+            covered = next->end;
+            MeasurePositions(edc, text + base, covered - base, editorState.positionBuffer);
+        }
+        cur->end = b;
+        next->start = b;
+        b = RowBreak(edc, text, next->start, next->end, editorState.positionBuffer + (b - base),
+                     maxWidth);
+        ++*count;
+        cur = next;
+    }
+    for (DisplayLine* row = dl; row != cur;) {
+        row = row->next;
+        HideBlankAt(row);
+    }
+    return cur->next;
+}
+
+DisplayLine* ReflowBackward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth,
+                            std::uint32_t* removed) {
+    EditorDC edc(dc);
+    *removed = 0;
+    const WCHAR* text = dl->line->text;
+    DisplayLine* next = dl->next;
+    while (next && next->line == dl->line) {
+        RestoreBlankAt(next);
+        std::int32_t w = TextWidth(edc, text, dl->start, dl->end, nullptr);
+        if (w > maxWidth) break;
+        std::int32_t room = maxWidth - w;
+        std::int32_t fitted;
+        std::uint32_t b;
+        if (editorState.wrapType == WrapByCharacters) {
+            b = FitChars(edc, text, next->start, next->end, next->start, room, nullptr, &fitted);
+        } else {
+            b = FindWordBreak(edc, text, next->start, next->end, nullptr, room);
+            // A row holding part of one long word keeps filling character by character.
+            if (b == next->start && !HasBlank(text, dl->start, dl->end))
+                b = FitChars(edc, text, next->start, next->end, next->start, room, nullptr,
+                             &fitted);
+        }
+        if (b == next->start && next->start < next->end) break;
+        dl->end = b;
+        if (b != next->end) {
+            next->start = b;
+            break;
+        }
+        Unlink(next);
+        FreeDisplayLine(next);
+        ++*removed;
+        next = dl->next;
+    }
+    if (next && next->line == dl->line) HideBlankAt(next);
+    return next;
+}
+
+std::int32_t RewrapRealLine(DisplayLine* dl, std::int32_t maxWidth, bool* outOfMemory) {
+    std::uint32_t old = 1 + MergeDisplayLines(dl);
+    std::uint32_t count;
+    WrapForward(nullptr, dl, maxWidth, &count, outOfMemory);
+    return static_cast<std::int32_t>(count) - static_cast<std::int32_t>(old);
+}
+
+std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth,
+                        bool* outOfMemory) {
+    if (direction != 0 && direction != 1) return 0;
+    EditorDC dc(nullptr);
+    std::uint32_t rows = 0;
+    DisplayLine* d = head->next;
+    while (d) {
+        std::uint32_t n;
+        if (direction == 0) {
+            d = WrapForward(dc, d, maxWidth, &n, outOfMemory);
+            rows += n;
+        } else {
+            d = ReflowBackward(dc, d, maxWidth, &n);
+            ++rows;
+        }
+    }
+    return rows;
+}
+
+std::uint32_t FindWidestLine(DisplayLine* first, std::int32_t* index) {
+    EditorDC dc(nullptr);
+    std::uint32_t widest = 0;
+    std::int32_t widestIndex = 0;
+    std::int32_t i = 0;
+    for (DisplayLine* d = first; d; d = d->next, ++i) {
+        auto w =
+            static_cast<std::uint32_t>(TextWidth(dc, d->line->text, d->start, d->end, nullptr));
+        if (w <= widest) continue;
+        widest = w;
+        widestIndex = i;
+        if (w > VeryLongLineWidth) WarnVeryLongLine();
+    }
+    if (index) *index = widestIndex;
+    return widest;
+}
+
+int SetWordDelimiters(const WCHAR* chars, std::uint32_t count) {
+    EditorState& s = editorState;
+    bool all = true;
+    bool space = false, tab = false;
+    auto append = [&](WCHAR c) {
+        if (s.wordDelimiterCount < MaxWordDelimiters)
+            s.wordDelimiters[s.wordDelimiterCount++] = c;
+        else
+            all = false;
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        space = space || chars[i] == u' ';
+        tab = tab || chars[i] == u'\t';
+        append(chars[i]);
+    }
+    if (space) append(HiddenSpace);
+    if (tab) append(HiddenTab);
+    return all ? 1 : 0;
+}
+
+} // namespace wf

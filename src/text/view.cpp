@@ -1,0 +1,360 @@
+// Caret placement, scrolling, scroll-bar arithmetic, and relayout on size and wrap changes.
+#include "text/view.h"
+
+#include "platform/kernel.h"
+#include "platform/win.h"
+#include "text/layout.h"
+#include "text/text_model.h"
+
+#include <algorithm>
+
+namespace wf {
+namespace {
+
+constexpr std::int32_t HScrollUnit = 4; // pixels per horizontal scroll step
+constexpr std::uint32_t VScrollUnitsWanted = 10000;
+constexpr std::int32_t HScrollUnitsWanted = 20000;
+
+// The places that must survive a relayout: the first visible row, the caret, and the two ends
+// of an active Selection, each rewound to the first row of its RealLine.
+struct ViewAnchors {
+    OffsetAnchor anchors[4];
+    int count = 0;
+};
+
+ViewAnchors RewindViewAnchors(Document* d) {
+    ViewAnchors v;
+    v.anchors[v.count++] = OffsetAnchor{&d->top, d->top.line->start, 0};
+    v.anchors[v.count++] = OffsetAnchor{&d->caret.at, d->caret.offset, 0};
+    if (d->selection.active) {
+        v.anchors[v.count++] = OffsetAnchor{&d->selection.anchor, d->selection.anchorOffset, 0};
+        v.anchors[v.count++] = OffsetAnchor{&d->selection.extent, d->selection.extentOffset, 0};
+    }
+    for (int i = 0; i < v.count; ++i)
+        RewindToRealLineStart(&v.anchors[i]);
+    return v;
+}
+
+// Finds each anchor's row again and recounts its index, in one walk over the rows.
+void RelocateViewAnchors(Document* d, ViewAnchors& v) {
+    for (int i = 0; i < v.count; ++i)
+        LocateOffset(&v.anchors[i]);
+    int left = v.count;
+    std::uint32_t index = 0;
+    for (DisplayLine* dl = d->displayHead->next; dl && left > 0; dl = dl->next, ++index) {
+        for (int i = 0; i < v.count; ++i) {
+            if (v.anchors[i].target->line != dl) continue;
+            v.anchors[i].target->lineIndex = index;
+            --left;
+        }
+    }
+}
+
+// The caret's positions when they cover its row, else none (callers then measure).
+const std::int32_t* CaretPositions(const TextPosition* c) {
+    const DisplayLine* dl = c->at.line;
+    if (!c->positions || c->positionsCapacity < dl->end - dl->start + 1) return nullptr;
+    return c->positions;
+}
+
+void SetScrollBar(int bar, int maxPos, ce::UINT page, int pos, ce::UINT mask) {
+    ce::SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = mask;
+    si.nMin = 0;
+    si.nMax = maxPos;
+    si.nPage = page;
+    si.nPos = pos;
+    ce::SetScrollInfo(editorState.window, bar, &si, ce::TRUE);
+}
+
+void Relayout(Document* d, std::int32_t oldWidth, std::int32_t newWidth) {
+    if (newWidth == oldWidth) return;
+    ViewAnchors v = RewindViewAnchors(d);
+    d->displayLineCount =
+        RewrapAll(d->displayHead, newWidth < oldWidth ? 0 : 1, newWidth - editorState.leftIndent);
+    RelocateViewAnchors(d, v);
+}
+
+} // namespace
+
+void PlaceCaret(Document* d, TextPosition* c, const LinePosition* t) {
+    if (!(c->flags & CaretExists)) return;
+    std::int64_t x = static_cast<std::int64_t>(c->x) + editorState.leftIndent;
+    std::int64_t scrolled = static_cast<std::int64_t>(HScrollUnit) * d->hScrollPos;
+    bool inView = c->at.lineIndex >= t->lineIndex &&
+                  c->at.lineIndex - t->lineIndex < d->visibleLineCount && scrolled <= x &&
+                  x <= scrolled + d->clientWidth;
+    if (inView) {
+        c->flags |= CaretInView;
+        c->screenY = static_cast<std::int32_t>((c->at.lineIndex - t->lineIndex) *
+                                               static_cast<std::int64_t>(editorState.lineHeight));
+        c->screenX = static_cast<std::int32_t>(x - scrolled);
+        ce::SetCaretPos(c->screenX, c->screenY);
+    } else {
+        c->flags &= static_cast<std::uint8_t>(~CaretInView);
+        ce::SetCaretPos(-10, 0);
+    }
+}
+
+int MeasureCaretLine(TextPosition* c) {
+    DisplayLine* dl = c->at.line;
+    std::uint32_t n = dl->end - dl->start;
+    c->realLineLength = RealLineLength(dl);
+    if (!c->positions || c->positionsCapacity < n + 1) {
+        // Room for a few more characters, so that typing does not reallocate every time.
+        std::uint64_t capacity = (static_cast<std::uint64_t>(n) + 1 + 31) / 32 * 32;
+        void* grown =
+            capacity > UINT32_MAX ? nullptr
+            : c->positions
+                ? ce::LocalReAlloc(c->positions, capacity * sizeof(std::int32_t), ce::LMEM_MOVEABLE)
+                : ce::LocalAlloc(ce::LMEM_FIXED, capacity * sizeof(std::int32_t));
+        if (!grown) {
+            c->lineWidth = TextWidth(nullptr, dl->line->text, dl->start, dl->end, nullptr);
+            return -1;
+        }
+        c->positions = static_cast<std::int32_t*>(grown);
+        c->positionsCapacity = static_cast<std::uint32_t>(capacity);
+    }
+    c->lineWidth = MeasurePositions(nullptr, dl->line->text + dl->start, n, c->positions);
+    return 0;
+}
+
+std::int32_t UpdateCaretX(Document*, TextPosition* c) {
+    MeasureCaretLine(c);
+    const DisplayLine* dl = c->at.line;
+    std::uint32_t offset = std::clamp(c->offset, dl->start, dl->end);
+    c->x = c->preferredX = TextWidth(nullptr, dl->line->text, dl->start, offset, CaretPositions(c));
+    return c->x;
+}
+
+std::int32_t ScrollToLine(Document* d, TextPosition* c, LinePosition* t, std::uint32_t target) {
+    if (target == t->lineIndex) return 0;
+    if (d->displayLineCount > 0) target = std::min(target, d->displayLineCount - 1);
+    std::int32_t scrolled = static_cast<std::int32_t>(target - t->lineIndex);
+    while (t->lineIndex < target && t->line->next) {
+        DisplayLine* next = t->line->next;
+        if (next->line != t->line->line) ++t->realLineIndex;
+        t->line = next;
+        ++t->lineIndex;
+    }
+    while (t->lineIndex > target && t->line->prev && t->line->prev->line) {
+        DisplayLine* prev = t->line->prev;
+        if (prev->line != t->line->line) --t->realLineIndex;
+        t->line = prev;
+        --t->lineIndex;
+    }
+    d->vScrollPos = t->lineIndex / std::max<std::uint32_t>(d->vScrollScale, 1);
+    SetScrollBar(ce::SB_VERT, 0, 0, static_cast<int>(d->vScrollPos), ce::SIF_POS);
+    PlaceCaret(d, c, t);
+    ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
+    ce::UpdateWindow(editorState.window);
+    return scrolled;
+}
+
+std::int32_t ScrollTargetX(Document* d, const DisplayLine* dl, std::uint32_t offset,
+                           const std::int32_t* positions) {
+    std::int64_t x = static_cast<std::int64_t>(
+                         TextWidth(nullptr, dl->line->text, dl->start, offset, positions)) +
+                     editorState.leftIndent;
+    std::int64_t scrolled = static_cast<std::int64_t>(HScrollUnit) * d->hScrollPos;
+    if (x > scrolled + d->clientWidth)
+        return static_cast<std::int32_t>((x - d->clientWidth) / HScrollUnit + 1);
+    if (x < scrolled) return static_cast<std::int32_t>(x / HScrollUnit);
+    return d->hScrollPos;
+}
+
+void ScrollHorizontally(Document* d, TextPosition* c, LinePosition* t, std::int32_t n) {
+    n = std::min(std::max(n, 0), d->hScrollMax);
+    std::int32_t old = d->hScrollPos;
+    if (n == old) return;
+    d->hScrollPos = n;
+    ce::ScrollWindowEx(editorState.window, HScrollUnit * (old - n), 0, nullptr, nullptr, nullptr,
+                       nullptr, ce::SW_INVALIDATE);
+    SetScrollBar(ce::SB_HORZ, 0, 0, n / std::max<std::int32_t>(d->hScrollScale, 1), ce::SIF_POS);
+    PlaceCaret(d, c, t);
+    ce::UpdateWindow(editorState.window);
+}
+
+std::int32_t UpdateScrollBars(Document* d, TextPosition* c, LinePosition* t) {
+    std::uint32_t rows = d->displayLineCount;
+    std::uint32_t visible = d->visibleLineCount;
+    // Above 9,999 rows a scroll unit covers several rows, keeping the range near 10,000.
+    std::uint32_t scale = (rows > visible ? rows : 0) / VScrollUnitsWanted + 1;
+    scale = std::min<std::uint32_t>(scale, UINT16_MAX);
+    d->vScrollScale = static_cast<std::uint16_t>(scale);
+    d->vScrollMax = rows > visible ? (rows - visible + scale - 1) / scale : 0;
+    d->vScrollPos = std::min(t->lineIndex / scale, d->vScrollMax);
+    int maxPos = rows == 0 ? 0 : static_cast<int>((rows - 1) / scale + (rows % scale != 0 ? 1 : 0));
+    SetScrollBar(ce::SB_VERT, maxPos, (visible + scale - 1) / scale,
+                 static_cast<int>(d->vScrollPos), ce::SIF_RANGE | ce::SIF_PAGE | ce::SIF_POS);
+
+    std::int32_t scrolled = 0;
+    if (d->vScrollMax == 0)
+        scrolled = ScrollToLine(d, c, t, 0);
+    else if (t->lineIndex > rows - visible + 1)
+        scrolled = ScrollToLine(d, c, t, rows - visible + 1);
+
+    if (d->wordWrap) {
+        d->hScrollPos = 0;
+        d->hScrollMax = 0;
+        SetScrollBar(ce::SB_HORZ, 0, 0, 0, ce::SIF_RANGE | ce::SIF_POS);
+        return scrolled;
+    }
+    std::int64_t w = static_cast<std::int64_t>(d->widestWidth) + editorState.leftIndent;
+    if (w > d->clientWidth) {
+        d->hScrollMax = static_cast<std::int32_t>(
+            std::min<std::int64_t>((w - d->clientWidth) / HScrollUnit + 1, INT32_MAX));
+    } else {
+        d->hScrollMax = 0;
+        w = 0;
+    }
+    std::int32_t hScale = d->hScrollMax / HScrollUnitsWanted + 1;
+    d->hScrollScale = static_cast<std::uint16_t>(std::min<std::int32_t>(hScale, UINT16_MAX));
+    hScale = d->hScrollScale;
+    d->hScrollPos = std::min(d->hScrollPos, d->hScrollMax);
+    SetScrollBar(ce::SB_HORZ,
+                 static_cast<int>(w / HScrollUnit / hScale + (w % hScale != 0 ? 1 : 0)),
+                 static_cast<ce::UINT>(std::max(d->clientWidth / HScrollUnit / hScale, 0)),
+                 d->hScrollPos / hScale, ce::SIF_RANGE | ce::SIF_PAGE | ce::SIF_POS);
+    return scrolled;
+}
+
+void EnsureCaretVisible(Document* d, TextPosition* c, LinePosition* t) {
+    PlaceCaret(d, c, t);
+    if (c->flags & CaretInView) return;
+    std::uint32_t line = c->at.lineIndex;
+    // With no full row visible the caret's row still becomes the top one.
+    std::uint32_t visible = std::max<std::uint32_t>(d->visibleLineCount, 1);
+    std::uint32_t target = t->lineIndex;
+    if (line < t->lineIndex)
+        target = line;
+    else if (line - t->lineIndex >= visible)
+        target = line - visible + 1;
+    ScrollToLine(d, c, t, target);
+    ScrollHorizontally(d, c, t, ScrollTargetX(d, c->at.line, c->offset, CaretPositions(c)));
+    PlaceCaret(d, c, t);
+}
+
+void InvalidateRealLine(Document* d, const LinePosition* t, const LinePosition* p) {
+    if (editorState.caretLineTextColor == editorState.textColor) return;
+    std::int64_t first = p->lineIndex, last = p->lineIndex;
+    for (const DisplayLine* dl = p->line; IsContinuation(dl); dl = dl->prev)
+        --first;
+    for (const DisplayLine* dl = p->line; dl->next && dl->next->line == dl->line; dl = dl->next)
+        ++last;
+    std::int64_t top = t->lineIndex;
+    if (first > top + d->visibleLineCount || last < top) return;
+    std::int64_t h = editorState.lineHeight;
+    ce::RECT r{};
+    r.left = 0;
+    r.right = d->clientWidth;
+    r.top = static_cast<ce::LONG>(first > top ? (first - top) * h : 0);
+    r.bottom = static_cast<ce::LONG>(std::min<std::int64_t>((last - top + 1) * h, d->clientHeight));
+    ce::InvalidateRect(editorState.window, &r, ce::FALSE);
+    ce::UpdateWindow(editorState.window);
+}
+
+void CaretMoved(Document* d, TextPosition* c, LinePosition* t, int direction) {
+    c->flags |= CaretWasMoved;
+    if (caretMoveHooks.cancelPendingCapital) caretMoveHooks.cancelPendingCapital(d);
+    const DisplayLine* dl = c->at.line;
+    if (editorState.hideSpaceSymbols && IsContinuation(dl) && c->offset == dl->start &&
+        IsHiddenBlank(dl->line->text[dl->start])) {
+        // The caret never rests on a hidden blank; the move that follows reports itself.
+        if (direction == MovedRight && caretMoveHooks.moveCaretRight)
+            caretMoveHooks.moveCaretRight(d, c, t);
+        else if (direction == MovedLeft && caretMoveHooks.moveCaretLeft)
+            caretMoveHooks.moveCaretLeft(d, c, t);
+        return;
+    }
+    if (!editorState.caretCallback) return;
+    if (editorState.caretPosReal)
+        editorState.caretCallback(static_cast<std::int32_t>(c->offset),
+                                  static_cast<std::int32_t>(c->at.realLineIndex));
+    else
+        editorState.caretCallback(static_cast<std::int32_t>(c->offset - dl->start),
+                                  static_cast<std::int32_t>(c->at.lineIndex));
+}
+
+void HandleSize(Document* d, std::int32_t width, std::int32_t height) {
+    std::int32_t oldWidth = d->clientWidth, oldHeight = d->clientHeight;
+    d->clientWidth = width;
+    d->clientHeight = height;
+    d->visibleLineCount =
+        editorState.lineHeight > 0 && height > 0 ? height / editorState.lineHeight : 0;
+    bool validate = false;
+    if (editorState.partialRepaint == 1) {
+        editorState.partialRepaint = 0;
+        validate = true;
+    }
+    if (d->wordWrap) Relayout(d, oldWidth, width);
+    UpdateScrollBars(d, &d->caret, &d->top);
+    UpdateCaretX(d, &d->caret);
+    PlaceCaret(d, &d->caret, &d->top);
+    if (validate) {
+        ce::RECT r{0, 0, std::min(oldWidth, width), std::min(oldHeight, height)};
+        ce::ValidateRect(editorState.window, &r);
+    }
+    CaretMoved(d, &d->caret, &d->top, MovedRight);
+}
+
+void HandleSetFocus(Document* d) {
+    ce::CreateCaret(editorState.window, nullptr, editorState.caretWidth, editorState.lineHeight);
+    ce::ShowCaret(editorState.window);
+    d->caret.flags |= CaretExists;
+    PlaceCaret(d, &d->caret, &d->top);
+}
+
+void HandleKillFocus(Document* d) {
+    ce::HideCaret(editorState.window);
+    ce::DestroyCaret();
+    d->caret.flags &= static_cast<std::uint8_t>(~(CaretExists | CaretInView));
+}
+
+void ForceCompleteRewrap(Document* d) {
+    std::int32_t width = d->clientWidth;
+    d->clientWidth = width + 1;
+    HandleSize(d, width, d->clientHeight);
+}
+
+void WordWrapOn(Document* d) {
+    if (d->wordWrap) return;
+    d->wordWrap = 1;
+    d->hScrollPos = 0;
+    d->hScrollMax = 0;
+    ForceCompleteRewrap(d);
+}
+
+void WordWrapOff(Document* d) {
+    if (!d->wordWrap) return;
+    d->wordWrap = 0;
+    ViewAnchors v = RewindViewAnchors(d);
+    d->displayLineCount = UnwrapAll(d->displayHead);
+    RelocateViewAnchors(d, v);
+    d->widestWidth = FindWidestLine(d->displayHead->next, &d->widestIndex);
+    UpdateCaretX(d, &d->caret);
+    UpdateScrollBars(d, &d->caret, &d->top);
+    PlaceCaret(d, &d->caret, &d->top);
+    // UnwrapAll freed rows a remembered search start may lie on.
+    d->caret.flags |= CaretWasMoved;
+}
+
+void RelayoutForMetrics(Document* d) {
+    if (d->wordWrap) {
+        ViewAnchors v = RewindViewAnchors(d);
+        d->displayLineCount = UnwrapAll(d->displayHead);
+        RelocateViewAnchors(d, v);
+        ForceCompleteRewrap(d);
+        return;
+    }
+    d->visibleLineCount = editorState.lineHeight > 0 && d->clientHeight > 0
+                              ? d->clientHeight / editorState.lineHeight
+                              : 0;
+    d->widestWidth = FindWidestLine(d->displayHead->next, &d->widestIndex);
+    UpdateCaretX(d, &d->caret);
+    UpdateScrollBars(d, &d->caret, &d->top);
+    PlaceCaret(d, &d->caret, &d->top);
+}
+
+} // namespace wf

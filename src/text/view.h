@@ -1,0 +1,62 @@
+// The view of the current Document: the caret, the first visible row, scrolling and the scroll
+// bars, and the editor window's size and focus handling. Values of the editor (window, line
+// height, left indent, colours) come from editorState.
+#pragma once
+
+#include "records/editor_state.h"
+
+#include <cstdint>
+
+namespace wf {
+
+// Moves the system caret to the caret's place when it is in view, else parks it outside.
+void PlaceCaret(Document* d, TextPosition* c, const LinePosition* t);
+// Measures the caret's row into `positions`; sets lineWidth and realLineLength. Returns 0, or
+// -1 when `positions` cannot grow: it is then left as it was (too short to be read for this
+// row) while lineWidth and realLineLength are still right.
+int MeasureCaretLine(TextPosition* c);
+// MeasureCaretLine, then x = preferredX = width of the row up to the caret. Returns that x.
+std::int32_t UpdateCaretX(Document* d, TextPosition* c);
+// Makes row `target` the top row; returns the rows scrolled (new top - old top).
+std::int32_t ScrollToLine(Document* d, TextPosition* c, LinePosition* t, std::uint32_t target);
+// The hScrollPos that brings offset of dl into view horizontally.
+std::int32_t ScrollTargetX(Document* d, const DisplayLine* dl, std::uint32_t offset,
+                           const std::int32_t* positions);
+void ScrollHorizontally(Document* d, TextPosition* c, LinePosition* t, std::int32_t n);
+// Recomputes both scroll bars; returns the rows scrolled when the text shrank below the view.
+std::int32_t UpdateScrollBars(Document* d, TextPosition* c, LinePosition* t);
+void EnsureCaretVisible(Document* d, TextPosition* c, LinePosition* t);
+// Repaints the visible rows of p's RealLine when the caret's line has its own text colour.
+void InvalidateRealLine(Document* d, const LinePosition* t, const LinePosition* p);
+
+// CaretMoved directions.
+inline constexpr int MovedRight = 0;
+inline constexpr int MovedLeft = 1;
+// After every caret move: keeps the caret off hidden blanks and reports it to the shell.
+void CaretMoved(Document* d, TextPosition* c, LinePosition* t, int direction);
+
+// The editing layer supplies the moves and the smart-input step that CaretMoved needs.
+struct CaretMoveHooks {
+    void (*moveCaretLeft)(Document*, TextPosition*, LinePosition*) = nullptr;
+    void (*moveCaretRight)(Document*, TextPosition*, LinePosition*) = nullptr;
+    void (*cancelPendingCapital)(Document*) = nullptr;
+};
+inline CaretMoveHooks caretMoveHooks;
+
+// WM_SIZE: stores the size, relays a wrapped Document out, updates scroll bars and caret, and
+// with partial repaint armed validates what was visible before and after.
+void HandleSize(Document* d, std::int32_t width, std::int32_t height);
+// WM_SETFOCUS and WM_KILLFOCUS: the system caret exists only while the editor has the focus.
+void HandleSetFocus(Document* d);
+void HandleKillFocus(Document* d);
+
+// Rebuilds the whole layout: stores a width one pixel larger so that the size handler, run with
+// the real size, wraps every row again.
+void ForceCompleteRewrap(Document* d);
+// Switching word wrap on and off for d (the caller repaints the window afterwards).
+void WordWrapOn(Document* d);
+void WordWrapOff(Document* d);
+// After the font, tab size or left indent changed (the metrics in editorState are new).
+void RelayoutForMetrics(Document* d);
+
+} // namespace wf
