@@ -1,0 +1,344 @@
+// Measuring rules, row breaks and wrapping, on the synthetic monospaced face (8 pixels a
+// character unless a test says otherwise).
+#include "text/line_alloc.h"
+#include "text_device_test.h"
+
+#include <vector>
+
+namespace wf::test {
+namespace {
+
+using ce::faults::Point;
+
+// The text as copying it out gives it: "\r\n" between RealLines.
+std::u16string CrLf(const std::string& text) {
+    std::u16string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += u"\r\n";
+        else
+            out += static_cast<char16_t>(c);
+    }
+    return out;
+}
+
+class LayoutTest : public TextDeviceTest {
+protected:
+    // Wraps every row of doc at maxWidth as a narrowing of the window does.
+    std::uint32_t Wrap(TestDoc& doc, std::int32_t maxWidth) {
+        doc.d.displayLineCount = RewrapAll(doc.d.displayHead, 0, maxWidth);
+        return doc.d.displayLineCount;
+    }
+    std::u16string Text(const TestDoc& doc) {
+        DisplayLine* last = doc.Row(doc.d.displayLineCount - 1);
+        std::u16string out(RangeLength(doc.Row(0), 0, last, last->end) + 1, u'?');
+        CopyRange(doc.Row(0), 0, last, last->end, out.data());
+        out.pop_back();
+        return out;
+    }
+};
+
+TEST_F(LayoutTest, TabsAreOneTabWideAndHiddenBlanksZero) {
+    UseMono({.charWidth = 8, .spaceWidth = 3, .tabWidth = 5}, 4); // a tab is 4 x 3 = 12
+    struct Case {
+        std::u16string text;
+        std::vector<std::int32_t> edges;
+    } cases[] = {
+        {u"\tab", {0, 12, 20, 28}},
+        {u"a\tb", {0, 8, 20, 28}},
+        {u"ab\t", {0, 8, 16, 28}},
+        {u" a", {0, 3, 11}},
+        {std::u16string{HiddenSpace} + u"ab", {0, 0, 8, 16}},
+        {std::u16string{HiddenTab, HiddenTab} + u"\t", {0, 0, 0, 12}},
+        {u"", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Ascii(c.text.data(), c.text.size()));
+        auto n = static_cast<std::uint32_t>(c.text.size());
+        std::vector<std::int32_t> p(n + 1, -1);
+        EXPECT_EQ(MeasurePositions(nullptr, c.text.data(), n, p.data()), c.edges.back());
+        EXPECT_EQ(p, c.edges);
+        EXPECT_EQ(TextWidth(nullptr, c.text.data(), 0, n, nullptr), c.edges.back());
+        if (n >= 2) {
+            EXPECT_EQ(TextWidth(nullptr, c.text.data(), 1, n, nullptr), c.edges[n] - c.edges[1]);
+            EXPECT_EQ(TextWidth(nullptr, c.text.data(), 1, n, p.data() + 1),
+                      c.edges[n] - c.edges[1]);
+        }
+    }
+    EXPECT_EQ(TextWidth(nullptr, u"abc", 2, 1, nullptr), 0);
+}
+
+TEST_F(LayoutTest, FitCharsFindsTheLastCharacterThatFits) {
+    const WCHAR* text = u"xxabcdef";
+    std::int32_t p[7];
+    MeasurePositions(nullptr, text + 2, 6, p); // edges of [2, 8)
+    struct Case {
+        std::int32_t maxWidth;
+        std::uint32_t fit;
+        std::int32_t width;
+    } cases[] = {
+        {24, 5, 24}, // a character ending exactly at the limit fits
+        {23, 4, 16}, {7, 2, 0}, {8, 3, 8}, {0, 2, 0}, {-5, 2, 0}, {48, 8, 48}, {1000, 8, 48},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t hint : {0u, 2u, 3u, 5u, 8u, 20u}) {
+            SCOPED_TRACE(testing::Message() << c.maxWidth << " hint " << hint);
+            std::int32_t w = -1;
+            EXPECT_EQ(FitChars(nullptr, text, 2, 8, hint, c.maxWidth, p, &w), c.fit);
+            EXPECT_EQ(w, c.width);
+        }
+        std::int32_t w = -1;
+        EXPECT_EQ(FitChars(nullptr, text, 2, 8, 2, c.maxWidth, nullptr, &w), c.fit) << c.maxWidth;
+        EXPECT_EQ(w, c.width);
+    }
+}
+
+TEST_F(LayoutTest, FitCharsMeasuresEvenWithoutAPositionBuffer) {
+    std::u16string text(1000, u'a');
+    text[3] = u'\t'; // 16 wide with the default tab size 2
+    ce::faults::FailFrom(Point::Alloc, 1);
+    std::int32_t w;
+    EXPECT_EQ(FitChars(nullptr, text.data(), 0, 1000, 0, 4001, nullptr, &w), 499u);
+    EXPECT_EQ(w, 4000);
+    EXPECT_EQ(editorState.positionBuffer, nullptr);
+    EXPECT_EQ(EnsurePositionBuffer(10), -1);
+    EXPECT_EQ(editorState.positionBufferCapacity, 0u);
+}
+
+TEST_F(LayoutTest, WordBreaks) {
+    struct Case {
+        const char* text;
+        std::uint32_t start;
+        std::int32_t maxWidth;
+        std::uint32_t at;
+    } cases[] = {
+        {"ab cd", 0, 32, 3},    // the blank stays at the end of the row
+        {"abc def", 0, 24, 3},  // the blank that does not fit begins the next row
+        {"abc de", 3, 24, 6},   // the rest fits
+        {"abcdefgh", 0, 24, 0}, // no word boundary fits
+        {" abcdefgh", 0, 24, 1}, {"a\tbcdefgh", 0, 32, 2}, // a tab is a blank too
+        {"ab cdefgh", 0, 64, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::u16string t = U(c.text);
+        auto n = static_cast<std::uint32_t>(t.size());
+        EXPECT_EQ(FindWordBreak(nullptr, t.data(), c.start, n, nullptr, c.maxWidth), c.at);
+        std::vector<std::int32_t> p(n - c.start + 1);
+        MeasurePositions(nullptr, t.data() + c.start, n - c.start, p.data());
+        EXPECT_EQ(FindWordBreak(nullptr, t.data(), c.start, n, p.data(), c.maxWidth), c.at);
+    }
+}
+
+TEST_F(LayoutTest, WrapForwardCutsRows) {
+    struct Case {
+        const char* text;
+        std::uint8_t wrapType;
+        std::int32_t maxWidth;
+        const char* layout;
+    } cases[] = {
+        {"ab cd ef", WrapByWords, 32, "ab |cd |ef"},
+        {"abc de", WrapByWords, 24, "abc|~de"},
+        {"abcdefghij", WrapByWords, 24, "abc|def|ghi|j"}, // a long word is cut anywhere
+        {"ab abcdefgh", WrapByWords, 32, "ab |abcd|efgh"},
+        {"abcd efgh", WrapByCharacters, 32, "abcd|~efg|h"},
+        {"a\tb", WrapByCharacters, 8, "a|^|b"},
+        {"abc", WrapByWords, 4, "a|b|c"}, // nothing fits: one character a row
+        {"abc", WrapByCharacters, 0, "a|b|c"},
+        {"", WrapByWords, 0, ""},
+        {"ab\ncd ef", WrapByWords, 24, "ab/cd |ef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        editorState.wrapType = c.wrapType;
+        TestDoc doc(c.text, true);
+        Wrap(doc, c.maxWidth);
+        EXPECT_EQ(doc.Layout(), c.layout);
+        EXPECT_EQ(doc.Lines(), "");
+        EXPECT_EQ(Text(doc), CrLf(c.text));
+    }
+}
+
+TEST_F(LayoutTest, WrapForwardReportsTheRowsItProcessed) {
+    TestDoc doc("abcdefghij\nxy", true);
+    std::uint32_t count = 0;
+    DisplayLine* after = WrapForward(nullptr, doc.Row(0), 24, &count);
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(after, doc.Row(4));
+    doc.d.displayLineCount += count - 1;
+    EXPECT_EQ(doc.Layout(), "abc|def|ghi|j/xy");
+
+    // A row that grew pushes its overflow into the existing next rows and stops at the first
+    // one that no longer overflows.
+    InsertChars(doc.Row(1), 10, 3, u"X", 1);
+    EXPECT_EQ(doc.Layout(), "abc|Xdef|ghi|j/xy");
+    after = WrapForward(nullptr, doc.Row(1), 24, &count);
+    EXPECT_EQ(doc.Layout(), "abc|Xde|fgh|ij/xy");
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(after, doc.Row(4));
+    EXPECT_EQ(doc.Lines(), "");
+
+    // Overflow beyond the last row makes new rows.
+    InsertChars(doc.Row(1), 11, 3, u"YZ", 2);
+    after = WrapForward(nullptr, doc.Row(1), 24, &count);
+    EXPECT_EQ(doc.Layout(), "abc|YZX|def|ghi|j/xy");
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(after, doc.Row(5));
+    doc.d.displayLineCount += 1;
+    EXPECT_EQ(doc.Lines(), "");
+}
+
+TEST_F(LayoutTest, ReflowBackwardPullsTextUpAndFreesRows) {
+    struct Case {
+        const char* text;
+        std::uint8_t wrapType;
+        std::int32_t narrow, wide;
+        const char* wrapped;
+        std::uint32_t removed;
+        const char* layout;
+    } cases[] = {
+        {"ab cd ef", WrapByWords, 32, 64, "ab |cd |ef", 2, "ab cd ef"},
+        {"ab cd ef", WrapByWords, 32, 48, "ab |cd |ef", 1, "ab cd |ef"},
+        // part of a long word keeps filling character by character
+        {"abcdefghij", WrapByWords, 24, 40, "abc|def|ghi|j", 0, "abcde|f|ghi|j"},
+        // the blank moves up, the word that does not fit stays
+        {"abc de fg", WrapByWords, 24, 40, "abc|~de|~fg", 0, "abc |de|~fg"},
+        {"abcdefg", WrapByCharacters, 16, 40, "ab|cd|ef|g", 1, "abcde|f|g"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        editorState.wrapType = c.wrapType;
+        TestDoc doc(c.text, true);
+        Wrap(doc, c.narrow);
+        ASSERT_EQ(doc.Layout(), c.wrapped);
+        std::uint32_t removed = 99;
+        DisplayLine* next = ReflowBackward(nullptr, doc.Row(0), c.wide, &removed);
+        EXPECT_EQ(removed, c.removed);
+        doc.d.displayLineCount -= removed;
+        EXPECT_EQ(next, doc.Row(1));
+        EXPECT_EQ(doc.Layout(), c.layout);
+        EXPECT_EQ(doc.Lines(), "");
+    }
+}
+
+TEST_F(LayoutTest, RewrapAllInBothDirections) {
+    TestDoc doc("the quick brown fox\n\njumps over\tthe lazy dog", true);
+    std::string unwrapped = doc.Layout();
+    std::u16string text = Text(doc);
+    EXPECT_EQ(Wrap(doc, 48), 10u);
+    EXPECT_EQ(doc.Layout(), "the |quick |brown |fox//jumps |over\t|the |lazy |dog");
+    EXPECT_EQ(doc.Lines(), "");
+
+    EXPECT_EQ(RewrapAll(doc.d.displayHead, 1, 1000), 3u);
+    doc.d.displayLineCount = 3;
+    EXPECT_EQ(doc.Layout(), unwrapped);
+    EXPECT_EQ(Text(doc), text);
+    EXPECT_EQ(RewrapAll(doc.d.displayHead, 2, 1000), 0u);
+
+    // Widening continues from the partly emptied row, so a long word refills every row.
+    TestDoc word("abcdefghij", true);
+    Wrap(word, 24);
+    EXPECT_EQ(RewrapAll(word.d.displayHead, 1, 40), 2u);
+    word.d.displayLineCount = 2;
+    EXPECT_EQ(word.Layout(), "abcde|fghij");
+    EXPECT_EQ(word.Lines(), "");
+
+    EXPECT_EQ(RewrapRealLine(doc.Row(2), 48), 4);
+    doc.d.displayLineCount += 4;
+    EXPECT_EQ(doc.Lines(), "");
+    EXPECT_EQ(RewrapRealLine(doc.Row(2), 1000), -4);
+    doc.d.displayLineCount -= 4;
+    EXPECT_EQ(doc.Layout(), unwrapped);
+}
+
+TEST_F(LayoutTest, WrappingThatRunsOutOfMemoryStaysConsistent) {
+    std::string line = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+    std::uint32_t rows;
+    {
+        TestDoc doc(line + "\n" + line, true);
+        rows = Wrap(doc, 80);
+    }
+    for (long n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        TestDoc doc(line + "\n" + line, true);
+        std::u16string text = Text(doc);
+        ce::LocalFree(editorState.positionBuffer); // so that the buffer must be allocated
+        editorState.positionBuffer = nullptr;
+        editorState.positionBufferCapacity = 0;
+        ce::faults::FailNth(Point::Alloc, n);
+        bool outOfMemory = false;
+        doc.d.displayLineCount = RewrapAll(doc.d.displayHead, 0, 80, &outOfMemory);
+        ce::faults::Reset();
+        EXPECT_EQ(doc.Lines(), "");
+        EXPECT_EQ(Text(doc), text);
+        EXPECT_TRUE(outOfMemory || doc.d.displayLineCount == rows) << doc.Layout();
+    }
+}
+
+// Random widths and wrap types in every order: the text never changes, the lists stay sound,
+// and wrapping an unwrapped text gives rows that fit (or hold a single character).
+TEST_F(LayoutTest, RandomRelayoutsKeepTheTextAndFit) {
+    std::uint32_t seed = 11;
+    auto random = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return n ? (seed >> 8) % n : 0;
+    };
+    std::string text;
+    for (int k = 0; k < 600; ++k) {
+        std::uint32_t r = random(40);
+        text += r < 6 ? ' ' : r < 8 ? '\t' : r < 9 ? '\n' : static_cast<char>('a' + r % 26);
+    }
+    TestDoc doc(text, true);
+    std::u16string original = Text(doc);
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        editorState.wrapType = static_cast<std::uint8_t>(random(2));
+        auto width = static_cast<std::int32_t>(random(200)) - 10;
+        switch (random(4)) {
+        case 0: {
+            doc.d.displayLineCount = UnwrapAll(doc.d.displayHead);
+            Wrap(doc, width);
+            for (DisplayLine* dl = doc.Row(0); dl; dl = dl->next) {
+                std::int32_t w = TextWidth(nullptr, dl->line->text, dl->start, dl->end, nullptr);
+                ASSERT_TRUE(w <= width || dl->end - dl->start <= 1) << doc.Layout();
+            }
+            break;
+        }
+        case 1: Wrap(doc, width); break;
+        case 2: doc.d.displayLineCount = RewrapAll(doc.d.displayHead, 1, width); break;
+        default: {
+            std::uint32_t row = random(doc.d.displayLineCount);
+            doc.d.displayLineCount += RewrapRealLine(doc.Row(row), width);
+            break;
+        }
+        }
+        ASSERT_EQ(doc.Lines(), "") << doc.Layout();
+        ASSERT_EQ(Text(doc), original) << doc.Layout();
+    }
+}
+
+TEST_F(LayoutTest, FindWidestLine) {
+    TestDoc doc("abc\n\ta\nabcd\nab");
+    std::int32_t index = -1;
+    EXPECT_EQ(FindWidestLine(doc.Row(0), &index), 32u);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(FindWidestLine(doc.Row(3), &index), 16u);
+    EXPECT_EQ(index, 0);
+}
+
+TEST_F(LayoutTest, WordDelimitersAppendUpToSixtyFour) {
+    EXPECT_EQ(SetWordDelimiters(u" .,", 3), 1);
+    EXPECT_EQ(editorState.wordDelimiterCount, 4u);
+    EXPECT_EQ(editorState.wordDelimiters[3], HiddenSpace);
+    EXPECT_EQ(SetWordDelimiters(u"\t;", 2), 1);
+    EXPECT_EQ(std::u16string(editorState.wordDelimiters, editorState.wordDelimiterCount),
+              std::u16string(u" .,") + HiddenSpace + u"\t;" + HiddenTab);
+    std::u16string many(60, u'x');
+    EXPECT_EQ(SetWordDelimiters(many.data(), 60), 0);
+    EXPECT_EQ(editorState.wordDelimiterCount, 64u);
+    EXPECT_EQ(SetWordDelimiters(u"y", 1), 0);
+    EXPECT_EQ(editorState.wordDelimiterCount, 64u);
+}
+
+} // namespace
+} // namespace wf::test

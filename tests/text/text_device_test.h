@@ -1,0 +1,67 @@
+// A headless device with a window that stands in for the editor window and a synthetic
+// monospaced font whose widths the test chooses, so that pixel figures are exact.
+#pragma once
+
+#include "platform/testfaces.h"
+#include "support/device_fixture.h"
+#include "text/layout.h"
+#include "text/view.h"
+#include "text_test_util.h"
+
+namespace wf::test {
+
+class TextDeviceTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        ResetEditorState();
+        window = CreateProbe(WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, {0, 0, 240, 320});
+        editorState.window = window;
+        UseMono({});
+    }
+    void TearDown() override {
+        ResetEditorState();
+        if (font) ce::DeleteObject(font);
+        ce::testfaces::ResetFaces();
+        DeviceTest::TearDown();
+    }
+    // Makes the editor font a monospaced face with these metrics; tab width follows tabSize.
+    void UseMono(const ce::testfaces::MonoMetrics& m, int tabSize = 2) {
+        ASSERT_TRUE(ce::testfaces::RegisterMonoFace(ce::testfaces::kMonoFace, m));
+        ce::LOGFONTW lf{};
+        std::u16string face = ce::testfaces::kMonoFace;
+        std::copy(face.begin(), face.end(), lf.lfFaceName);
+        ce::HFONT made = ce::CreateFontIndirectW(&lf);
+        ASSERT_NE(made, nullptr);
+        if (font) ce::DeleteObject(font);
+        font = made;
+        editorState.font = font;
+        editorState.tabSize = tabSize;
+        editorState.lineHeight = m.height;
+        editorState.averageCharWidth = m.charWidth;
+        editorState.spaceWidth = static_cast<std::uint16_t>(m.spaceWidth);
+        editorState.tabWidth = static_cast<std::uint16_t>(m.spaceWidth * tabSize);
+    }
+    // Lays a test document out for a client area of width x height, as the editor does when
+    // a Document is shown: view fields, wrap, caret measured.
+    void Show(TestDoc& doc, int width, int height) {
+        // A stored width one larger makes the size handler wrap every row.
+        doc.d.clientWidth = width + 1;
+        doc.d.clientHeight = height;
+        if (!doc.d.wordWrap) doc.d.widestWidth = FindWidestLine(doc.Row(0), &doc.d.widestIndex);
+        HandleSize(&doc.d, width, height);
+    }
+    std::string Check(const TestDoc& doc) { return CheckDocument(&doc.d); }
+    ce::SCROLLINFO Bar(int bar) {
+        ce::SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = ce::SIF_ALL;
+        ce::GetScrollInfo(window, bar, &si);
+        return si;
+    }
+
+    ce::HWND window = nullptr;
+    ce::HFONT font = nullptr;
+};
+
+} // namespace wf::test
