@@ -8,14 +8,27 @@
 namespace wf::test {
 namespace {
 
-constexpr DLGITEMTEMPLATE kItems[] = {{SS_ICON | SS_CENTERIMAGE, 0, 12, 12, 21, 20, 0, u"STATIC", u"icon0"},
-                                      {BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 64, 46, 32, 14, IDOK, u"BUTTON", u"OK"}};
-constexpr DLGTEMPLATE kAbout{WS_POPUP | WS_CAPTION | DS_SETFONT, WS_EX_CAPTIONOKBTN, 2, 20, 20, 100, 64,
-                             u"О программе", 8, u"WF Wide", kItems};
-constexpr MenuTemplateItem kMenu[] = {{MF_POPUP, 0, u"Файл"}, {MF_STRING | MF_END, 101, u"Новый"},
-                                      {MF_POPUP | MF_END, 0, u"Меню"}, {MF_STRING | MF_END, 120, u"О программе"}};
-constexpr MenuBarButton kButtons[] = {{I_IMAGENONE, 142, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 144, 0},
-                                      {I_IMAGENONE, 143, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 145, 1}};
+constexpr DLGITEMTEMPLATE kItems[] = {
+    {SS_ICON | SS_CENTERIMAGE, 0, 12, 12, 21, 20, 0, u"STATIC", u"icon0"},
+    {BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 64, 46, 32, 14, IDOK, u"BUTTON", u"OK"}};
+constexpr DLGTEMPLATE kAbout{WS_POPUP | WS_CAPTION | DS_SETFONT,
+                             WS_EX_CAPTIONOKBTN,
+                             2,
+                             20,
+                             20,
+                             100,
+                             64,
+                             u"О программе",
+                             8,
+                             u"WF Wide",
+                             kItems};
+constexpr MenuTemplateItem kMenu[] = {{MF_POPUP, 0, u"Файл"},
+                                      {MF_STRING | MF_END, 101, u"Новый"},
+                                      {MF_POPUP | MF_END, 0, u"Меню"},
+                                      {MF_STRING | MF_END, 120, u"О программе"}};
+constexpr MenuBarButton kButtons[] = {
+    {I_IMAGENONE, 142, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 144, 0},
+    {I_IMAGENONE, 143, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 145, 1}};
 const std::uint32_t kPixels[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
 constexpr DialogResource kDialogs[] = {{u"AboutBox", 0, &kAbout}};
 constexpr MenuResource kMenus[] = {{nullptr, 141, kMenu}};
@@ -40,8 +53,8 @@ TEST_F(ResourcesTest, EachKindIsFoundByItsNameOrNumber) {
     ASSERT_TRUE(d);
     EXPECT_EQ(LockResource(LoadResource(nullptr, d)), &kAbout);
     EXPECT_EQ(SizeofResource(nullptr, d), sizeof(DLGTEMPLATE));
-    auto* bar = static_cast<const MenuBarResource*>(
-        LockResource(LoadResource(nullptr, FindResourceW(nullptr, MAKEINTRESOURCEW(141), RT_SHMENUBAR))));
+    auto* bar = static_cast<const MenuBarResource*>(LockResource(
+        LoadResource(nullptr, FindResourceW(nullptr, MAKEINTRESOURCEW(141), RT_SHMENUBAR))));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->buttons.size(), 2u);
     EXPECT_EQ(bar->buttons[1].idString, 145);

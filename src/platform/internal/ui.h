@@ -62,8 +62,8 @@ bool EqualNoCase(const std::u16string& a, const std::u16string& b);
 // ---- dialogs ----
 // Creates a dialog from a template (the work behind CreateDialogIndirectParamW); modal dialogs
 // are always shown, modeless ones only with WS_VISIBLE.
-HWND CreateDialogFromTemplate(HINSTANCE instance, const DLGTEMPLATE* tmpl, HWND owner,
-                              DLGPROC proc, LPARAM param, bool modal);
+HWND CreateDialogFromTemplate(HINSTANCE instance, const DLGTEMPLATE* tmpl, HWND owner, DLGPROC proc,
+                              LPARAM param, bool modal);
 // Runs the modal loop of a dialog created for it: disables the owner, shows the dialog, and
 // returns the value given to EndDialog (IDCANCEL when the loop met WM_QUIT). filter, when
 // given, sees each message first and returns true for the ones it handled.
