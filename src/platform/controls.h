@@ -9,9 +9,6 @@
 namespace ce {
 
 // =============================== menus ===============================
-inline constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
-inline constexpr DWORD ERROR_POPUP_ALREADY_ACTIVE = 1446;
-
 inline constexpr UINT MF_INSERT = 0x0000;
 inline constexpr UINT MF_CHANGE = 0x0080;
 inline constexpr UINT MF_APPEND = 0x0100;
