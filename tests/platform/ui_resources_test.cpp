@@ -79,6 +79,11 @@ TEST_F(ResourcesTest, IconsAreSharedAndSystemIconsAreDrawn) {
         EXPECT_EQ(s->width, GetSystemMetrics(SM_CXICON));
     }
     EXPECT_FALSE(LoadIconW(nullptr, u"missing"));
+    // A program that destroys a shared icon gets a working one the next time.
+    DestroyIcon(a);
+    HICON again = LoadIconW(nullptr, u"icon0");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(detail::IsLiveIcon(again));
 }
 
 TEST_F(ResourcesTest, DialogByNameWithItsOwnFontAndAnIcon) {

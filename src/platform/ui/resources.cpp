@@ -273,7 +273,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
             return nullptr;
         }
         auto it = s.icons.find(id);
-        if (it != s.icons.end()) return it->second;
+        if (it != s.icons.end() && detail::IsLiveIcon(it->second)) return it->second;
         HICON icon = MakeSystemIcon(id);
         if (icon) s.icons[id] = icon;
         return icon;
@@ -285,8 +285,9 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
         return nullptr;
     }
     const auto key = reinterpret_cast<std::uintptr_t>(e);
+    // A shared icon someone destroyed is made again.
     auto it = s.icons.find(key);
-    if (it != s.icons.end()) return it->second;
+    if (it != s.icons.end() && detail::IsLiveIcon(it->second)) return it->second;
     if (!e->argb || e->width <= 0 || e->height <= 0) return nullptr;
     HICON icon = detail::CreateIconImage(e->width, e->height, e->argb);
     if (icon) s.icons[key] = icon;
