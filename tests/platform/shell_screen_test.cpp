@@ -1,6 +1,6 @@
 // The shell's screen: the taskbar and the work area, full-screen mode, the "ok" button, the
 // menu bar's place, dialogs sized by the shell, and screen size changes.
-#include "support/device_fixture.h"
+#include "ui_support.h"
 
 namespace wf::test {
 namespace {
@@ -15,6 +15,30 @@ std::string Str(const RECT& r) {
            std::to_string(r.right) + "," + std::to_string(r.bottom) + "}";
 }
 
+// The program's menu bar and its drop-downs, and a bar of two plain buttons.
+constexpr MenuTemplateItem kMenu141[] = {
+    {MF_POPUP, 0, u"Файл"},
+    {MF_STRING, 101, u"Новый"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING | MF_END, 107, u"Выход"},
+    {MF_POPUP | MF_END, 0, u"Меню"},
+    {MF_STRING, 109, u"Перенос слов"},
+    {MF_STRING | MF_END, 120, u"О программе"},
+};
+constexpr MenuBarButton kBar141[] = {
+    {I_IMAGENONE, 142, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 144, 0},
+    {I_IMAGENONE, 143, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 145, 1},
+};
+constexpr MenuBarButton kBar250[] = {
+    {I_IMAGENONE, IDOK, TBSTATE_ENABLED, TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE, 251, NOMENU},
+    {I_IMAGENONE, IDCANCEL, TBSTATE_ENABLED, TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE, 252, NOMENU},
+};
+constexpr StringResource kStrings[] = {
+    {144, u"Файл"}, {145, u"Меню"}, {251, u"Применить"}, {252, u"Отмена"}};
+constexpr MenuResource kMenus[] = {{nullptr, 141, kMenu141}};
+constexpr MenuBarResource kBars[] = {{141, 141, kBar141}, {250, 0, kBar250}};
+const ResourceTable kTable{{}, kMenus, kBars, {}, kStrings, {}};
+
 class ShellScreen : public DeviceTest {
 protected:
     void SetUp() override {
@@ -22,6 +46,20 @@ protected:
         device::Profile p = TestProfile();
         p.taskbar = true;
         Restart(p);
+        SetResourceTable(&kTable);
+    }
+    void TearDown() override {
+        SetResourceTable(nullptr);
+        DeviceTest::TearDown();
+    }
+    HWND MenuBar(HWND parent, UINT id) {
+        SHMENUBARINFO mb{};
+        mb.cbSize = SHMENUBARINFO_DEVICE_SIZE;
+        mb.hwndParent = parent;
+        mb.nToolBarId = id;
+        EXPECT_TRUE(SHCreateMenuBar(&mb));
+        Pump();
+        return mb.hwndMB;
     }
     RECT WorkArea() {
         RECT r{};
@@ -200,6 +238,73 @@ TEST_F(ShellScreen, TheMenuBarOfTheActiveWindowShowsAtTheBottom) {
     EXPECT_FALSE(IsWindow(bar));
 }
 
+TEST_F(ShellScreen, DropDownsOpenUpwardsFromTheirButtonsAndTheirCommandsReachTheWindow) {
+    std::vector<HMENU> opened;
+    HWND main =
+        CreateProbe(WS_VISIBLE, kBelowTaskbar, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) {
+            if (m == WM_INITMENUPOPUP) opened.push_back(reinterpret_cast<HMENU>(w));
+            return DefWindowProcW(h, m, w, l);
+        });
+    HWND bar = MenuBar(main, 141);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Str(WindowRect(bar)), Str(kMenuBar));
+    const auto file = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 142));
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 143));
+    EXPECT_EQ(GetMenuItemCount(file), 3);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 144), 0);
+
+    // "Файл" on the left: its menu's left edge is the screen's, its bottom the bar's top.
+    RECT shown{};
+    {
+        Script script({[&] {
+            shown = WindowRect(FindWindowW(u"#32768", nullptr));
+            for (UINT k : {VK_DOWN, VK_RETURN})
+                device::Key(k);
+        }});
+        Tap(100, 627);
+    }
+    EXPECT_EQ(opened, std::vector<HMENU>{file});
+    EXPECT_EQ(shown.left, 0);
+    EXPECT_EQ(shown.bottom, kMenuBar.top);
+    EXPECT_EQ(Commands(main, 101), 1);
+
+    // "Меню" on the right: its right edge is the screen's.
+    {
+        Script script({[&] {
+            shown = WindowRect(FindWindowW(u"#32768", nullptr));
+            for (UINT k : {VK_DOWN, VK_DOWN, VK_RETURN})
+                device::Key(k);
+        }});
+        Tap(380, 627);
+    }
+    EXPECT_EQ(opened, (std::vector<HMENU>{file, menu}));
+    EXPECT_EQ(shown.right, 480);
+    EXPECT_EQ(shown.bottom, kMenuBar.top);
+    EXPECT_EQ(Commands(main, 120), 1);
+    EXPECT_EQ(GetActiveWindow(), main);
+}
+
+TEST_F(ShellScreen, PlainButtonsSendTheirCommandsWhileTheWindowIsEnabled) {
+    HWND dlg = CreateProbe(WS_VISIBLE | WS_POPUP, kBelowTaskbar);
+    MenuBar(dlg, 250);
+    Tap(100, 627);
+    Tap(380, 627);
+    EXPECT_EQ(Commands(dlg, IDOK), 1);
+    EXPECT_EQ(Commands(dlg, IDCANCEL), 1);
+    EnableWindow(dlg, FALSE);
+    Tap(100, 627);
+    EXPECT_EQ(Commands(dlg, IDOK), 1);
+
+    SHMENUBARINFO missing{};
+    missing.cbSize = sizeof missing;
+    missing.hwndParent = dlg;
+    missing.nToolBarId = 999;
+    SetLastError(0);
+    EXPECT_FALSE(SHCreateMenuBar(&missing));
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
 TEST_F(ShellScreen, ShellDialogsFillTheScreenAboveTheirEmptyMenuBar) {
     HWND main = CreateMain();
     HWND mainBar = EmptyMenuBar(main);
@@ -259,7 +364,7 @@ TEST_F(ShellScreen, AScreenSizeChangeLaysTheShellOutAgainAndTellsTheWindows) {
 TEST_F(ShellScreen, TaskbarMenuBarAndInputPanelLookRight) {
     HWND main = CreateMain();
     SHDoneButton(main, SHDB_SHOW);
-    EmptyMenuBar(main);
+    MenuBar(main, 141);
     SipShowIM(SIPF_ON);
     Pump();
     EXPECT_TRUE(ScreenMatches("shell_screen"));
