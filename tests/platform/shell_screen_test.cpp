@@ -39,6 +39,62 @@ constexpr MenuResource kMenus[] = {{nullptr, 141, kMenu141}};
 constexpr MenuBarResource kBars[] = {{141, 141, kBar141}, {250, 0, kBar250}};
 const ResourceTable kTable{{}, kMenus, kBars, {}, kStrings, {}};
 
+// A full-screen dialog as the program's About box makes it, and a one-page settings sheet.
+constexpr DLGITEMTEMPLATE kAboutItems[] = {
+    {BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 34, 140, 32, 14, IDOK, u"BUTTON", u"OK"}};
+constexpr DLGTEMPLATE kAbout{WS_POPUP | WS_CAPTION,
+                             WS_EX_CAPTIONOKBTN,
+                             1,
+                             20,
+                             20,
+                             100,
+                             160,
+                             u"О программе",
+                             0,
+                             nullptr,
+                             kAboutItems};
+constexpr DLGITEMTEMPLATE kPageItems[] = {
+    {BS_CHECKBOX | WS_TABSTOP, 0, 4, 4, 120, 10, 180, u"BUTTON", u"Строка"}};
+constexpr DLGTEMPLATE kPage{WS_CHILD, 0, 1, 0, 0, 150, 100, u"Основные", 0, nullptr, kPageItems};
+
+INT_PTR AboutProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        SHINITDLGINFO init{SHIDIM_FLAGS, h,
+                           SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_EMPTYMENU};
+        SHInitDialog(&init);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+        EndDialog(h, 5);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int g_applied = 0;
+INT_PTR PageProc(HWND h, UINT msg, WPARAM, LPARAM l) {
+    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == PSN_APPLY) {
+        ++g_applied;
+        SetWindowLongPtrW(h, DWL_MSGRESULT, PSNRET_NOERROR);
+        return TRUE;
+    }
+    return msg == WM_INITDIALOG;
+}
+
+int SheetCallback(HWND h, UINT msg, LPARAM) {
+    if (msg == PSCB_INITIALIZED) {
+        SHINITDLGINFO init{SHIDIM_FLAGS, h,
+                           SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_EMPTYMENU};
+        SHInitDialog(&init);
+        SHMENUBARINFO mb{};
+        mb.cbSize = sizeof mb;
+        mb.hwndParent = h;
+        mb.nToolBarId = 250;
+        SHCreateMenuBar(&mb);
+    }
+    return 0;
+}
+
 class ShellScreen : public DeviceTest {
 protected:
     void SetUp() override {
@@ -336,6 +392,56 @@ TEST_F(ShellScreen, ShellDialogsFillTheScreenAboveTheirEmptyMenuBar) {
 
     SHINITDLGINFO none{SHIDIM_FLAGS, nullptr, 0};
     EXPECT_FALSE(SHInitDialog(&none));
+}
+
+TEST_F(ShellScreen, AModalShellDialogCoversTheScreenAndClosesFromTheTaskbarOk) {
+    HWND main = CreateMain();
+    HWND mainBar = MenuBar(main, 141);
+    RECT shown{};
+    HWND dlgBar = nullptr;
+    bool mainBarShown = true;
+    Script script({[&] {
+        HWND dlg = GetActiveWindow();
+        shown = WindowRect(dlg);
+        dlgBar = SHFindMenuBar(dlg);
+        mainBarShown = IsWindowVisible(mainBar);
+        TapAt({458, 13});
+    }});
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kAbout, main, AboutProc, 0), 5);
+    EXPECT_EQ(Str(shown), Str((RECT{0, 26, 480, 614})));
+    EXPECT_NE(dlgBar, nullptr);
+    EXPECT_FALSE(mainBarShown);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(mainBar));
+}
+
+TEST_F(ShellScreen, TheSettingsSheetIsAcceptedOrCancelledFromItsMenuBar) {
+    HWND main = CreateMain();
+    MenuBar(main, 141);
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof page;
+    page.dwFlags = PSP_DLGINDIRECT;
+    page.pResource = &kPage;
+    page.pfnDlgProc = PageProc;
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK;
+    header.hwndParent = main;
+    header.nPages = 1;
+    header.ppsp = &page;
+    header.pfnCallback = SheetCallback;
+    g_applied = 0;
+    for (const auto& [button, result] :
+         {std::pair{POINT{100, 627}, 1}, std::pair{POINT{380, 627}, 0}}) {
+        RECT shown{};
+        Script script({[&, at = button] {
+            shown = WindowRect(GetActiveWindow());
+            TapAt(at);
+        }});
+        EXPECT_EQ(PropertySheetW(&header), result);
+        EXPECT_EQ(Str(shown), Str((RECT{0, 26, 480, 614})));
+    }
+    EXPECT_EQ(g_applied, 1);
 }
 
 TEST_F(ShellScreen, AScreenSizeChangeLaysTheShellOutAgainAndTellsTheWindows) {
