@@ -197,5 +197,20 @@ TEST_F(ClipboardTest, WithoutMemoryTheTextAndTheSelectionStay) {
     EXPECT_EQ(Check(), "");
 }
 
+TEST_F(ClipboardTest, TypingOverASelectionThatCannotBeDeletedTypesNothing) {
+    const std::u16string a(300, u'a'), b(300, u'b');
+    SetText(a + u"\r\n" + b);
+    CaretTo(0, 0);
+    Type(u"x"); // the first line now has room to spare for one more character
+    Key(VK_BACK);
+    SelectRange(0, 290, 1, 10); // joining needs far more
+    ce::faults::FailFrom(ce::faults::Point::Alloc, 1);
+    Type(u"y");
+    ce::faults::Reset();
+    EXPECT_EQ(Text(), a + u"\r\n" + b);
+    EXPECT_TRUE(Sel().active);
+    EXPECT_EQ(Check(), "");
+}
+
 } // namespace
 } // namespace wf::test
