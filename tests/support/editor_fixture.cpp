@@ -227,11 +227,9 @@ LRESULT EditorMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (!ValidIndex(w)) return ErrBadIndex;
         return CanRedo(&e.documents.slots[w]->undo);
     case EDM_UNDO:
-        Undo(d, e.caret, e.top, e.selection, e.displayHead);
-        return 0;
+        return Undo(d, e.caret, e.top, e.selection, e.displayHead);
     case EDM_REDO:
-        Redo(d, e.caret, e.top, e.selection, e.displayHead);
-        return 0;
+        return Redo(d, e.caret, e.top, e.selection, e.displayHead);
     case EDM_COPY:
         return HandleCopy();
     case EDM_CUT:
