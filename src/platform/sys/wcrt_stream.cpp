@@ -4,6 +4,7 @@
 // is unbuffered, so each write call of the program reaches the cookie (and the fault point)
 // exactly once, and a failure shows in that call's result.
 #include "platform/faults.h"
+#include "platform/internal/file_stream.h"
 #include "platform/internal/system.h"
 #include "platform/internal/wide_io.h"
 #include "platform/kernel.h"
@@ -173,34 +174,9 @@ int CookieClose(void* cookie) {
     return r == 0 ? 0 : -1;
 }
 
-DWORD ErrorFromErrno(int e) {
-    switch (e) {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EEXIST:
-        return ERROR_FILE_EXISTS;
-    case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG:
-    case EILSEQ:
-        return ERROR_INVALID_NAME;
-    case EINVAL:
-        return ERROR_INVALID_PARAMETER;
-    case ENOSPC:
-        return ERROR_HANDLE_DISK_FULL;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-        return ERROR_ACCESS_DENIED;
-    }
-}
-
 std::FILE* FailOpen(int e) {
     errno = e;
-    SetLastError(ErrorFromErrno(e));
+    SetLastError(detail::ErrorFromErrno(e));
     return nullptr;
 }
 
@@ -280,6 +256,51 @@ private:
 
 } // namespace
 
+namespace detail {
+
+DWORD ErrorFromErrno(int e) {
+    switch (e) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+    case EILSEQ:
+        return ERROR_INVALID_NAME;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case ENOSPC:
+        return ERROR_HANDLE_DISK_FULL;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
+std::FILE* StreamOnDescriptor(int fd, bool text, const char* cmode) {
+    auto* s = new Stream;
+    s->fd = fd;
+    s->text = text;
+    const cookie_io_functions_t io{CookieRead, CookieWrite, CookieSeek, CookieClose};
+    std::FILE* f = fopencookie(s, cmode, io);
+    if (f == nullptr) {
+        delete s;
+        return nullptr;
+    }
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    s->file = f;
+    Streams()[f] = s;
+    return f;
+}
+
+} // namespace detail
+
 std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     if (path == nullptr || mode == nullptr) return FailOpen(EINVAL);
     if (faults::Hit(faults::Point::FileOpen)) return FailOpen(EACCES);
@@ -343,20 +364,12 @@ std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         ::close(fd);
         return FailOpen(EISDIR);
     }
-    auto* s = new Stream;
-    s->fd = fd;
-    s->text = text;
-    const cookie_io_functions_t io{CookieRead, CookieWrite, CookieSeek, CookieClose};
-    std::FILE* f = fopencookie(s, cmode.c_str(), io);
+    std::FILE* f = detail::StreamOnDescriptor(fd, text, cmode.c_str());
     if (f == nullptr) {
         const int e = errno;
         ::close(fd);
-        delete s;
         return FailOpen(e);
     }
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    s->file = f;
-    Streams()[f] = s;
     return f;
 }
 
