@@ -1,8 +1,8 @@
 // File streams of the wide runtime. _wfopen hands out the C library's own FILE, built with
 // fopencookie over our descriptor: the cookie does the text-mode CR LF translation on reading,
-// keeps a read-ahead buffer, and asks the FileWrite fault point on every write. The FILE itself
-// is unbuffered, so each write call of the program reaches the cookie (and the fault point)
-// exactly once, and a failure shows in that call's result.
+// keeps a read-ahead buffer, and asks the FileRead and FileWrite fault points on every read and
+// write. The FILE itself is unbuffered, so each write call of the program reaches the cookie
+// (and the fault point) exactly once, and a failure shows in that call's result.
 #include "platform/faults.h"
 #include "platform/internal/file_stream.h"
 #include "platform/internal/system.h"
@@ -113,6 +113,11 @@ ssize_t ReadText(Stream* s, char* out, std::size_t size) {
 
 ssize_t CookieRead(void* cookie, char* out, std::size_t size) {
     auto* s = static_cast<Stream*>(cookie);
+    if (faults::Hit(faults::Point::FileRead)) {
+        errno = EIO;
+        SetLastError(ERROR_READ_FAULT);
+        return -1;
+    }
     return s->text && !s->raw ? ReadText(s, out, size) : ReadRaw(s, out, size);
 }
 
