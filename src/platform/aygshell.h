@@ -29,14 +29,6 @@ inline constexpr DWORD SHCMBF_HIDDEN = 0x0002;        // created hidden
 inline constexpr DWORD SHCMBF_HIDESIPBUTTON = 0x0004; // no input-panel button
 inline constexpr DWORD SHCMBF_COLORBK = 0x0008;       // clrBk is the background
 
-// Menu-bar template buttons: state, style and image as the toolbar defines them.
-inline constexpr BYTE TBSTATE_ENABLED = 0x04;
-inline constexpr BYTE TBSTATE_HIDDEN = 0x08;
-inline constexpr BYTE TBSTYLE_BUTTON = 0x00;
-inline constexpr BYTE TBSTYLE_DROPDOWN = 0x08;
-inline constexpr BYTE TBSTYLE_AUTOSIZE = 0x10;
-inline constexpr int I_IMAGENONE = -2;
-
 // Messages to the menu bar.
 inline constexpr UINT SHCMBM_GETSUBMENU = WM_USER + 401; // lParam = button command -> HMENU
 inline constexpr UINT SHCMBM_GETMENU = WM_USER + 402;    // -> the bar's menu (all drop-downs)

@@ -3,6 +3,7 @@
 #include "platform/internal/clipboard_mirror.h"
 #include "support/device_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace ce;
@@ -80,8 +81,10 @@ TEST_F(SysClipboard, OpenCloseRules) {
     EXPECT_TRUE(OpenClipboard(w)); // the same window may open it again
     EXPECT_FALSE(OpenClipboard(other));
     // Only terminated LocalAlloc blocks are taken; a refused block stays the caller's.
-    WCHAR local[2] = {u'a', 0};
-    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, local), nullptr);
+    // (The foreign block's would-be header lies inside our own buffer.)
+    auto* foreign = static_cast<unsigned char*>(std::calloc(1, 64));
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, foreign + 32), nullptr);
+    std::free(foreign);
     auto* unterminated = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, 4));
     unterminated[0] = u'a';
     unterminated[1] = u'b';

@@ -19,6 +19,7 @@ constexpr COLORREF kGrayText = RGB(0x8C, 0x96, 0xA8);
 constexpr COLORREF kPressed = RGB(0x4A, 0x78, 0xC4);
 constexpr COLORREF kSeparator = RGB(0x4C, 0x5A, 0x72);
 constexpr int kSipButton = -2;
+constexpr BYTE kEnabled = 0x04; // TBSTATE_ENABLED of the template
 
 struct Bar {
     HWND parent = nullptr;
@@ -92,7 +93,7 @@ void Paint(HWND h, Bar& bar) {
         const MenuBarButton& b = bar.content.buttons[i];
         const RECT r = ButtonRect(bar, c, i);
         if (bar.pressed == i && bar.pressedInside) FillSolid(dc, r, kPressed);
-        const bool enabled = (b.state & TBSTATE_ENABLED) && IsWindowEnabled(bar.parent);
+        const bool enabled = (b.state & kEnabled) && IsWindowEnabled(bar.parent);
         DrawLabel(dc, b.text, r, enabled ? kText : kGrayText, DT_CENTER | DT_END_ELLIPSIS);
     }
     if (SipButtonShown(bar)) {
@@ -163,8 +164,7 @@ LRESULT MenuBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (which < 0) return 0;
-        if (!(bar->content.buttons[which].state & TBSTATE_ENABLED) ||
-            !IsWindowEnabled(bar->parent)) {
+        if (!(bar->content.buttons[which].state & kEnabled) || !IsWindowEnabled(bar->parent)) {
             MessageBeep(0);
             return 0;
         }

@@ -34,9 +34,10 @@ struct Stream {
     std::size_t pos = 0, len = 0; // unread read-ahead is buf[pos, len)
 };
 
+// Never destroyed: a stream may still be closed while the program's statics go away.
 std::unordered_map<std::FILE*, Stream*>& Streams() {
-    static std::unordered_map<std::FILE*, Stream*> streams;
-    return streams;
+    static auto* streams = new std::unordered_map<std::FILE*, Stream*>;
+    return *streams;
 }
 
 Stream* StreamOf(std::FILE* f) {
