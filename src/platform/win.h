@@ -7,3 +7,5 @@
 #include "platform/kernel.h"
 #include "platform/wcrt.h"
 #include "platform/aygshell.h"
+#include "platform/resources.h"
+#include "platform/controls.h"

@@ -27,6 +27,14 @@ void DrawCaretOverlay(Surface& fb) {
     Region vis = VisibleClientRegion(c.owner);
     RECT caret{cs.left + c.x, cs.top + c.y, cs.left + c.x + c.width, cs.top + c.y + c.height};
     vis.Intersect(caret);
+    // Windows above the caret's own (a menu, a dialog) hide it.
+    for (HWND w : WM().topLevels) {
+        if (w == top) break;
+        if (!(w->style & WS_VISIBLE)) continue;
+        RECT r = w->rect;
+        OffsetRect(&r, -top->rect.left, -top->rect.top);
+        vis.Subtract(r);
+    }
     for (const RECT& r : vis.rects) {
         for (int y = r.top; y < r.bottom; ++y) {
             const int sy = y + top->rect.top;
