@@ -54,7 +54,8 @@ struct Accumulator {
     bool Append(const char* run, std::size_t n) {
         if (length + n > capacity) {
             std::size_t grown = capacity ? capacity : MinChunk;
-            while (grown < length + n) grown *= 2;
+            while (grown < length + n)
+                grown *= 2;
             void* p = bytes ? ce::LocalReAlloc(bytes, grown, ce::LMEM_MOVEABLE)
                             : ce::LocalAlloc(ce::LMEM_FIXED, grown);
             if (!p) return false;
@@ -81,8 +82,8 @@ RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
         units = 0;
     } else {
         if (n > 0x7FFFFFFF) return nullptr;
-        const int counted = ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n),
-                                                    nullptr, 0);
+        const int counted =
+            ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n), nullptr, 0);
         if (counted <= 0) return nullptr;
         units = static_cast<std::size_t>(counted);
     }
@@ -158,9 +159,11 @@ std::size_t FindLineFeed(const char* bytes, std::size_t from, std::size_t n, boo
 // The length of a line ended by a line feed, without the carriage returns before it.
 std::size_t WithoutCarriageReturns(const char* bytes, std::size_t n, bool wide) {
     if (!wide) {
-        while (n > 0 && bytes[n - 1] == '\r') --n;
+        while (n > 0 && bytes[n - 1] == '\r')
+            --n;
     } else {
-        while (n >= 2 && bytes[n - 2] == '\r' && bytes[n - 1] == 0) n -= 2;
+        while (n >= 2 && bytes[n - 2] == '\r' && bytes[n - 1] == 0)
+            n -= 2;
     }
     return n;
 }
@@ -175,7 +178,8 @@ int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& cha
     const bool wide = encoding == EncodingUtf16;
     const std::uint32_t chunkSize = ChunkSize(size);
     if (editorState.progressBegin)
-        editorState.progressBegin(static_cast<std::uint32_t>(static_cast<unsigned long long>(size)));
+        editorState.progressBegin(
+            static_cast<std::uint32_t>(static_cast<unsigned long long>(size)));
     char* chunk = static_cast<char*>(ce::LocalAlloc(ce::LMEM_FIXED, chunkSize));
     if (!chunk) return ErrNoMemory;
     EditorDC dc(nullptr);
@@ -241,7 +245,8 @@ std::int32_t DetectEncoding(ce::FILE* f) {
         return EncodingUtf8;
     }
     std::size_t zeros = 0;
-    for (std::size_t i = 0; i < n; ++i) zeros += head[i] == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        zeros += head[i] == 0;
     // An empty file counts as UTF-16; a short one needs at least one zero byte to be.
     std::size_t threshold = std::min<std::size_t>(n / 4, 3);
     if (n > 0 && threshold == 0) threshold = 1;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t WriteBufferBytes = 64 * 1024;
 
-bool IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsHighSurrogate(WCHAR c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
 
 // Collects encoded text in one buffer and writes it out in large blocks; reports progress
 // with each block, in rows.
@@ -129,9 +131,9 @@ std::uint32_t EncodeText(const WCHAR* text, std::uint32_t length, std::int32_t e
         return length * 2;
     }
     const ce::UINT codePage = encoding == EncodingUtf8 ? ce::CP_UTF8 : ce::CP_ACP;
-    const int n = ce::WideCharToMultiByte(codePage, 0, text, static_cast<int>(length), out,
-                                          static_cast<int>(MaxEncodedBytes(length)), nullptr,
-                                          nullptr);
+    const int n =
+        ce::WideCharToMultiByte(codePage, 0, text, static_cast<int>(length), out,
+                                static_cast<int>(MaxEncodedBytes(length)), nullptr, nullptr);
     return n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 

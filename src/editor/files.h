@@ -38,6 +38,8 @@ std::uint32_t ByteOrderMark(std::int32_t encoding, const char** bytes);
 // Encodes length units of text: the number of bytes written to out, which holds at least
 // MaxEncodedBytes(length) bytes. Zero units are characters like any other.
 std::uint32_t EncodeText(const WCHAR* text, std::uint32_t length, std::int32_t encoding, char* out);
-inline std::uint64_t MaxEncodedBytes(std::uint32_t length) { return std::uint64_t{length} * 3; }
+inline std::uint64_t MaxEncodedBytes(std::uint32_t length) {
+    return std::uint64_t{length} * 3;
+}
 
 } // namespace wf

@@ -32,7 +32,8 @@ std::string Utf8(const std::u16string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         std::uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -77,7 +78,8 @@ protected:
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -127,14 +129,21 @@ TEST_F(FilesTest, LinesEndAtLineFeedsAndLoseTheCarriageReturnsBeforeThem) {
         {"\xC6\xE8\xE2", EncodingAuto, {u"Жив"}, EncodingAnsi}, // CP1251
         {"a\0b\0\r\n"s, EncodingAnsi, {u"a\0b\0"s, u""}, EncodingAnsi},
         {"\xEF\xBB\xBF\xD0\x96\r\nz", EncodingAuto, {u"Ж", u"z"}, EncodingUtf8},
-        {"\xEF\xBB\xBF" "a\0b"s, EncodingUtf8, {u"a\0b"s}, EncodingUtf8},
+        {"\xEF\xBB\xBF"
+         "a\0b"s,
+         EncodingUtf8,
+         {u"a\0b"s},
+         EncodingUtf8},
         {"\xEF\xBB\xBF\xC6", EncodingAnsi, {u"Ж"}, EncodingAnsi}, // the mark is skipped anyway
-        {"\xFF\xFE" + Utf16le(u"a\r\n\u040A\r\n"), EncodingAuto, {u"a", u"\u040A", u""}, EncodingUtf16},
+        {"\xFF\xFE" + Utf16le(u"a\r\n\u040A\r\n"),
+         EncodingAuto,
+         {u"a", u"\u040A", u""},
+         EncodingUtf16},
         {"\xFE\xFF" + Utf16le(u"b"), EncodingAuto, {u"b"}, EncodingUtf16}, // read as little-endian
         {Utf16le(u"ab\r\r\ncd"), EncodingAuto, {u"ab", u"cd"}, EncodingUtf16},
         {Utf16le(u"x\0y\n"s), EncodingUtf16, {u"x\0y"s, u""}, EncodingUtf16},
         {"abc", EncodingUtf16, {u"\u6261"}, EncodingUtf16}, // half a unit at the end is dropped
-        {"abc", 7, {u"abc"}, EncodingAnsi}, // an unknown code reads as ANSI
+        {"abc", 7, {u"abc"}, EncodingAnsi},                 // an unknown code reads as ANSI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -197,14 +206,20 @@ TEST_F(FilesTest, RandomFilesMatchAPlainModel) {
                 expected.back() += c;
                 continue;
             }
-            while (!expected.back().empty() && expected.back().back() == u'\r') expected.back().pop_back();
+            while (!expected.back().empty() && expected.back().back() == u'\r')
+                expected.back().pop_back();
             expected.emplace_back();
         }
         std::string bytes;
         if (encoding == EncodingAnsi) {
-            for (char16_t c : text) bytes += c == u'Ж' ? '\xC6' : c == u'щ' ? '\xF9' : c == 0x40A ? '\x8C' : static_cast<char>(c);
+            for (char16_t c : text)
+                bytes += c == u'Ж'    ? '\xC6'
+                         : c == u'щ'  ? '\xF9'
+                         : c == 0x40A ? '\x8C'
+                                      : static_cast<char>(c);
         } else {
-            bytes = encoding == EncodingUtf8 ? "\xEF\xBB\xBF" + Utf8(text) : "\xFF\xFE" + Utf16le(text);
+            bytes =
+                encoding == EncodingUtf8 ? "\xEF\xBB\xBF" + Utf8(text) : "\xFF\xFE" + Utf16le(text);
         }
         SCOPED_TRACE(round);
         ASSERT_EQ(Load(bytes, encoding == EncodingAnsi ? EncodingAnsi : EncodingAuto), 0);
@@ -316,20 +331,24 @@ TEST_F(FilesTest, HiddenBlanksAreSavedAsBlanksAndStayHidden) {
 
 // Every encoding on real text: loading and saving gives back the same bytes.
 TEST_F(FilesTest, LoadAndSaveGiveBackTheSameBytes) {
-    const std::u16string text = u"Привет, world!\r\n\tЁж\0x\r\n"s +
-                                std::u16string(70000, u'щ') + u"\U0001F600\r\n\r\nend\r\n";
+    const std::u16string text = u"Привет, world!\r\n\tЁж\0x\r\n"s + std::u16string(70000, u'щ') +
+                                u"\U0001F600\r\n\r\nend\r\n";
     std::string ansi;
     for (char16_t c : text) {
         const std::u16string cyr = u"ПриветЁжщ";
         const char* cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2\xA8\xE6\xF9";
         const std::size_t k = cyr.find(c);
-        if (c < 0x80) ansi += static_cast<char>(c);
-        else if (k != std::u16string::npos) ansi += cp1251[k];
+        if (c < 0x80)
+            ansi += static_cast<char>(c);
+        else if (k != std::u16string::npos)
+            ansi += cp1251[k];
     }
     EXPECT_EQ(RoundTrip(ansi, EncodingAuto, true), ansi);
-    EXPECT_EQ(RoundTrip("\xEF\xBB\xBF" + Utf8(text), EncodingAuto, true), "\xEF\xBB\xBF" + Utf8(text));
+    EXPECT_EQ(RoundTrip("\xEF\xBB\xBF" + Utf8(text), EncodingAuto, true),
+              "\xEF\xBB\xBF" + Utf8(text));
     EXPECT_EQ(RoundTrip(Utf8(text), EncodingUtf8, false), Utf8(text));
-    EXPECT_EQ(RoundTrip("\xFF\xFE" + Utf16le(text), EncodingAuto, true), "\xFF\xFE" + Utf16le(text));
+    EXPECT_EQ(RoundTrip("\xFF\xFE" + Utf16le(text), EncodingAuto, true),
+              "\xFF\xFE" + Utf16le(text));
     // Bytes the code page leaves undefined survive too (0x98 in CP1251).
     EXPECT_EQ(RoundTrip("a\x98\0b"s, EncodingAnsi, true), "a\x98\0b"s);
 }

@@ -19,9 +19,9 @@ namespace ce {
 
 struct FileReplace {
     std::FILE* stream = nullptr;
-    int fd = -1;            // the stream's descriptor, for fsync (the stream closes it)
-    std::string target;     // the file replaced, symbolic links resolved
-    std::string temp;       // empty when writing in place
+    int fd = -1;        // the stream's descriptor, for fsync (the stream closes it)
+    std::string target; // the file replaced, symbolic links resolved
+    std::string temp;   // empty when writing in place
 };
 
 namespace {
@@ -198,7 +198,9 @@ FileReplace* BeginFileReplace(const WCHAR* path) {
     return r;
 }
 
-FILE* FileReplaceStream(FileReplace* r) { return r ? r->stream : nullptr; }
+FILE* FileReplaceStream(FileReplace* r) {
+    return r ? r->stream : nullptr;
+}
 
 BOOL CommitFileReplace(FileReplace* r) {
     if (r == nullptr) {
