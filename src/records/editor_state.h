@@ -137,6 +137,9 @@ struct EditorState {
     std::int32_t* positionBuffer = nullptr; // shared measuring scratch of layout and painting
     std::uint32_t positionBufferCapacity = 0;
     Selection previousSelection{};
+    // A painting failure was reported and no pass has succeeded since: the box is not shown
+    // again meanwhile.
+    std::uint8_t paintFailureShown = 0;
 };
 
 // The editor's one global state record.

@@ -1,0 +1,45 @@
+// Block editing and the clipboard: inserting text of any number of lines at the caret, deleting
+// the Selection, taking the selected text, and the editor's cut, copy, paste and delete.
+#pragma once
+
+#include "records/editor_state.h"
+
+#include <cstdint>
+
+namespace wf {
+
+// Links the detached chain (first row, first RealLine, k RealLines of one row each, as
+// BuildLinesFromText makes it) into the text at the caret and puts the caret after it. The
+// chain is consumed in every case. 0, or ErrNoMemory with the text unchanged.
+int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLine* first,
+                       RealLine* firstReal, std::uint32_t k);
+// Inserts a 0-terminated text (CR, LF, CR LF and LF CR end lines). 0, ErrNoArgument for none,
+// ErrNoMemory with the text unchanged.
+int InsertTextAtCaret(Document* d, TextPosition* c, LinePosition* t, const WCHAR* text);
+// Inserts the clipboard's Unicode text; nothing when there is none or it cannot be opened.
+// 0, or ErrNoMemory with the text unchanged.
+int PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t);
+// Deletes the selected text, leaving the caret where it began and the Selection dropped. 0, or
+// ErrNoMemory when the joined line could not grow: the text and the Selection then stay.
+int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t);
+// Deletes [a:ao, b:bo) and reflows the joined RealLine; *band receives the rows to repaint.
+// 0, or ErrNoMemory with nothing changed.
+struct Band;
+int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, std::uint32_t ao,
+                         const LinePosition* b, std::uint32_t bo, Band* band);
+// A copy of the selected text with "\r\n" between RealLines, from LocalAlloc (the caller frees
+// it with LocalFree); none when nothing is selected or memory is short.
+WCHAR* GetSelectedText(const Selection* s);
+// Puts the selected text on the clipboard as CF_UNICODETEXT. 1, or 0 when memory was short or
+// the clipboard could not be opened or taken.
+int CopySelectionToClipboard(const Selection* s);
+
+// The editor messages of these commands, on the current Document.
+int HandleCopy();                                                 // EDM_COPY: 0 or ErrCopy
+int HandleCut();                                                  // EDM_CUT: 0 or ErrCopy
+int HandlePaste();                                                // EDM_PASTE
+int HandleDelete();                                               // EDM_DELETE
+int HandleInsertText(const WCHAR* text, bool deleteSelection);    // EDM_INSERT_TEXT
+int HandleGetSelectedText(WCHAR** out);                           // EDM_GET_SELECTED_TEXT
+
+} // namespace wf

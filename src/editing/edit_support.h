@@ -1,0 +1,104 @@
+// Steps shared by the operations that change text at the caret: the repaint band, room in a
+// RealLine, and keeping the view's first row and an unused Selection valid across an edit.
+#pragma once
+
+#include "records/editor_state.h"
+
+#include <cstdint>
+
+namespace wf {
+
+// The rectangle an edit repaints, in client coordinates; 64 bits because rows far above or
+// below the view give coordinates outside the window.
+struct Band {
+    std::int64_t left;
+    std::int64_t top;
+    std::int64_t right;
+    std::int64_t bottom;
+};
+
+// What a Document's rows are wrapped to.
+inline std::int32_t WrapWidth(const Document* d) { return d->clientWidth - editorState.leftIndent; }
+
+// Client y of row p's top edge when t is the first visible row.
+inline std::int64_t RowY(const LinePosition* p, const LinePosition* t) {
+    return (static_cast<std::int64_t>(p->lineIndex) - t->lineIndex) * editorState.lineHeight;
+}
+
+// Client x of the caret, computed rather than read from screenX, which is stale while the
+// editor has no focus.
+std::int64_t CaretClientX(const Document* d, const TextPosition* c);
+
+// Invalidates the band (clipped to the client area) without erasing and paints at once.
+void RepaintBand(const Document* d, const Band& band);
+
+// Rows from dl to the last row of its RealLine, dl included.
+std::uint32_t RowsToRealLineEnd(const DisplayLine* dl);
+// The first row of dl's RealLine.
+DisplayLine* FirstRowOf(DisplayLine* dl);
+
+// Makes r's spare room hold at least `more` characters beyond its length, so that a later
+// change that must not fail halfway needs no allocation. False when memory is short.
+bool ReserveRoom(RealLine* r, std::uint32_t length, std::uint32_t more);
+
+// Without word wrap the widest row only grows with an edit.
+void RaiseWidest(Document* d, std::int32_t width, std::uint32_t index);
+
+// Undo and redo replay edits with recording switched off; smart input stays out of replays.
+bool ReplayingUndo();
+
+// The last character of a and the first of b, when either is a blank: the rows then meet at a
+// place where wrapping by words may break.
+bool SeamAtBlank(const DisplayLine* a, const DisplayLine* b);
+
+// The caret's character edges when they cover its row (measuring may have failed for lack of
+// memory), else none.
+const std::int32_t* CaretEdges(const TextPosition* c);
+
+// Caret moves made inside an edit go through the editor's key handling; with Shift held that
+// would extend the Selection over the text being edited. Shift counts as released meanwhile.
+class ShiftReleased {
+public:
+    ShiftReleased() : saved_(editorState.shiftHeld) { editorState.shiftHeld = 0; }
+    ~ShiftReleased() { editorState.shiftHeld = saved_; }
+    ShiftReleased(const ShiftReleased&) = delete;
+    ShiftReleased& operator=(const ShiftReleased&) = delete;
+
+private:
+    std::uint8_t saved_;
+};
+
+// The first visible row can lie below the edited RealLine when the caret was scrolled out of
+// view above it (the scroll bar moves the view, not the caret). Its row and RealLine numbers
+// then shift by what the edit added or removed.
+class TopBelowEdit {
+public:
+    TopBelowEdit(const Document* d, const LinePosition* t, std::uint32_t editedRealLine)
+        : below_(t->realLineIndex > editedRealLine), rows_(d->displayLineCount) {}
+    void Follow(const Document* d, LinePosition* t, std::int64_t realLinesAdded) const;
+
+private:
+    bool below_;
+    std::uint32_t rows_;
+};
+
+// Keeps a place in the first row's RealLine across a relayout of that RealLine, when the first
+// row lies in it (its row may be freed); does nothing for a first row elsewhere.
+class TopAnchor {
+public:
+    TopAnchor(LinePosition* t, const RealLine* edited);
+    // Finds the row again; true when the first row's index changed.
+    bool Relocate();
+
+private:
+    LinePosition* t_;
+    OffsetAnchor anchor_{};
+    bool active_ = false;
+    std::uint32_t index_ = 0;
+};
+
+// Puts the ends of an inactive Selection at the caret: after an edit their rows may be gone,
+// and Shift (which extends from the anchor) must start from a row that exists.
+void SettleInactiveSelection(Document* d);
+
+} // namespace wf

@@ -1,0 +1,344 @@
+// Replaying undo records: the caret goes to the record's place, then the opposite edit (undo)
+// or the same edit again (redo) is made by the operations that made it, without recording.
+#include "editing/undo_redo.h"
+
+#include "editing/clipboard.h"
+#include "editing/edit_support.h"
+#include "editing/selection.h"
+#include "editing/typing.h"
+#include "platform/kernel.h"
+#include "platform/win.h"
+#include "text/editor_dc.h"
+#include "text/layout.h"
+#include "text/text_model.h"
+#include "text/undo.h"
+#include "text/view.h"
+
+#include <string>
+
+namespace wf {
+namespace {
+
+enum class Direction { Undo, Redo };
+
+// The row of RealLine realLine that holds offset (a wrap boundary belongs to the later row);
+// false when the text has no such place.
+bool FindPlace(DisplayLine* head, std::uint32_t realLine, std::uint32_t offset, LinePosition* out) {
+    DisplayLine* row = head->next;
+    std::uint32_t index = 0;
+    for (std::uint32_t crossed = 0; crossed < realLine;) {
+        if (!row->next) return false;
+        row = row->next;
+        ++index;
+        if (!IsContinuation(row)) ++crossed;
+    }
+    if (offset > RealLineLength(row)) return false;
+    *out = LinePosition{row, index, realLine};
+    OffsetAnchor anchor{out, offset, 0};
+    LocateOffset(&anchor);
+    return true;
+}
+
+// Whether the text still holds what the record says, so that the replay cannot hit the wrong
+// characters (or nothing) when the history and the text went apart.
+bool RecordFitsText(const UndoRecord& r, const LinePosition& at, DisplayLine* head, Direction dir) {
+    const DisplayLine* row = at.line;
+    const std::uint32_t length = RealLineLength(row);
+    const bool hasNextLine = [&] {
+        const DisplayLine* last = row;
+        while (last->next && last->next->line == last->line)
+            last = last->next;
+        return last->next != nullptr;
+    }();
+    auto charIsRecorded = [&] {
+        return r.offset < length && RestoredBlank(row->line->text[r.offset]) == r.data.value;
+    };
+    auto breakIsThere = [&] { return r.offset == length && hasNextLine; };
+    switch (r.kind) {
+    case UndoInsertChar:
+        return dir == Direction::Undo ? charIsRecorded() : true;
+    case UndoDeleteChar:
+        return dir == Direction::Undo ? true : charIsRecorded();
+    case UndoInsertBreak:
+        return dir == Direction::Undo ? breakIsThere() : true;
+    case UndoDeleteBreak:
+        return dir == Direction::Undo ? true : breakIsThere();
+    case UndoInsertBlock: {
+        LinePosition end;
+        if (!FindPlace(head, r.data.value, r.data2, &end)) return false;
+        return end.realLineIndex > r.realLineIndex ||
+               (end.realLineIndex == r.realLineIndex && r.data2 >= r.offset);
+    }
+    case UndoDeleteBlock:
+        return r.data.text != nullptr;
+    default:
+        return false;
+    }
+}
+
+// The caret goes to the record's place, as a move: the row found anew, the view following.
+void PlaceCaretForReplay(Document* d, TextPosition* c, LinePosition* t, const LinePosition& at,
+                         std::uint32_t offset) {
+    const LinePosition old = c->at;
+    c->at = at;
+    c->offset = offset;
+    c->flags |= CaretWasMoved;
+    UpdateCaretX(d, c);
+    PlaceCaret(d, c, t);
+    EnsureCaretVisible(d, c, t);
+    if (old.realLineIndex != c->at.realLineIndex) {
+        InvalidateRealLine(d, t, &old);
+        InvalidateRealLine(d, t, &c->at);
+    }
+}
+
+void DropSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t) {
+    if (!s->active) return;
+    SaveSelection(s);
+    SetSelectionExtent(s, &c->at, c->offset, 0);
+    RedrawSelectionChange(editorState.window, d, t, s, nullptr);
+}
+
+// A kind-3 record: the inserted block is selected and removed, and the slot becomes a kind-4
+// record holding the removed text. 0, or -1 with the text and the slot as they were.
+int RemoveBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
+                UndoHistory* h, const UndoRecord& r) {
+    LinePosition end;
+    if (!FindPlace(head, r.data.value, r.data2, &end)) return -1;
+    s->anchor = c->at;
+    s->anchorOffset = c->offset;
+    SetSelectionExtent(s, &end, r.data2, 1);
+    h->recording = 1;
+    const bool stored = UndoSetRangeText(c->at.line, c->offset, end.line, r.data2, UndoDeleteBlock);
+    h->recording = 0;
+    const int result = DeleteSelection(d, c, s, t);
+    h->recording = 1;
+    if (result != 0) {
+        if (stored) UndoSetEndPosition(r.data.value, r.data2, UndoInsertBlock);
+        h->recording = 0;
+        DropSelection(d, c, s, t);
+        return -1;
+    }
+    if (stored) UndoSetPosition(c->at.realLineIndex, c->offset);
+    h->recording = 0;
+    return 0;
+}
+
+// A kind-4 record: the removed text goes back in at the caret and is selected, and the slot
+// becomes a kind-3 record of that insertion. 0, or -1 with the text and the slot as they were.
+int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, UndoHistory* h,
+                  const UndoRecord& r) {
+    LinePosition start = c->at;
+    OffsetAnchor startAnchor{&start, c->offset, 0};
+    RewindToRealLineStart(&startAnchor);
+    DisplayLine* first;
+    RealLine* firstReal;
+    int k = BuildLinesFromText(r.data.text, &first, &firstReal);
+    if (k < 0) return -1;
+    if (InsertLinesAtCaret(d, c, t, first, firstReal, static_cast<std::uint32_t>(k)) != 0)
+        return -1;
+    LocateOffset(&startAnchor);
+    h->recording = 1;
+    UndoSetEndPosition(c->at.realLineIndex, c->offset, UndoInsertBlock); // frees the text
+    UndoSetPosition(start.realLineIndex, startAnchor.offset);
+    h->recording = 0;
+    s->anchor = start;
+    s->anchorOffset = startAnchor.offset;
+    SaveSelection(s);
+    SetSelectionExtent(s, &c->at, c->offset, 1);
+    RedrawSelectionChange(editorState.window, d, t, s, CaretEdges(c));
+    return 0;
+}
+
+// Replays r; 0 when done (a replace all without positions counts as done), -1 when refused.
+int Replay(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
+           UndoHistory* h, const UndoRecord& r, Direction dir) {
+    const bool undo = dir == Direction::Undo;
+    switch (r.kind) {
+    case UndoInsertChar:
+        return undo ? DeleteAtCaret(d, c, t)
+                    : InsertCharAtCaret(d, c, t, static_cast<WCHAR>(r.data.value));
+    case UndoDeleteChar:
+        return undo ? InsertCharAtCaret(d, c, t, static_cast<WCHAR>(r.data.value))
+                    : DeleteAtCaret(d, c, t);
+    case UndoInsertBreak:
+        return undo ? DeleteAtCaret(d, c, t) : SplitLineAtCaret(d, c, t);
+    case UndoDeleteBreak:
+        return undo ? SplitLineAtCaret(d, c, t) : DeleteAtCaret(d, c, t);
+    case UndoInsertBlock:
+        return RemoveBlock(d, c, t, s, head, h, r);
+    case UndoDeleteBlock:
+        return ReinsertBlock(d, c, t, s, h, r);
+    case UndoReplaceAll:
+        return ReplayReplaceAll(d, c, t, head, &r, undo) < 0 ? -1 : 0;
+    default:
+        return -1;
+    }
+}
+
+int Step(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
+         Direction dir) {
+    UndoHistory* h = editorState.undo;
+    if (!h || !h->valid) return 0;
+    const int before = h->current;
+    const int slot = dir == Direction::Undo ? (before + UndoSlots - 1) % UndoSlots : before;
+    if (h->records[slot].kind == UndoEmpty) return 0;
+    const UndoRecord r = h->records[slot];
+    if (r.kind != UndoReplaceAll) {
+        LinePosition at;
+        if (!FindPlace(head, r.realLineIndex, r.offset, &at) || !RecordFitsText(r, at, head, dir))
+            return 0;
+        PlaceCaretForReplay(d, c, t, at, r.offset);
+    }
+    if (dir == Direction::Undo) h->current = slot;
+    DropSelection(d, c, s, t);
+    h->recording = 0;
+    const int result = Replay(d, c, t, s, head, h, r, dir);
+    h->recording = 1;
+    SettleInactiveSelection(d);
+    if (result != 0) {
+        // Refused: the step stays where it was, unless running short of memory cleared the
+        // whole history meanwhile.
+        if (h->records[slot].kind != UndoEmpty) h->current = before;
+        return 0;
+    }
+    if (dir == Direction::Redo && h->current != h->end) h->current = (h->current + 1) % UndoSlots;
+    return 1;
+}
+
+// One RealLine touched by a replace all: its first row and its positions [from, to).
+struct ReplacedLine {
+    DisplayLine* row;
+    std::uint32_t from;
+    std::uint32_t to;
+};
+
+bool TextAt(const WCHAR* text, std::uint32_t length, std::uint32_t offset, const WCHAR* what,
+            std::uint32_t n) {
+    if (offset > length || n > length - offset) return false;
+    for (std::uint32_t k = 0; k < n; ++k)
+        if (RestoredBlank(text[offset + k]) != what[k]) return false;
+    return true;
+}
+
+} // namespace
+
+int Undo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head) {
+    return Step(d, c, t, s, head, Direction::Undo);
+}
+
+int Redo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head) {
+    return Step(d, c, t, s, head, Direction::Redo);
+}
+
+int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine* head,
+                     const UndoRecord* r, bool backwards) {
+    const std::uint32_t count = r->offset;
+    const ReplaceAllRecord* ra = r->data.replaceAll;
+    if (count == 0 || !ra || !ra->positions) return 0;
+    const ReplacePosition* pos = ra->positions;
+    const WCHAR* removeText = backwards ? ra->replaceText : ra->findText;
+    const WCHAR* insertText = backwards ? ra->findText : ra->replaceText;
+    const auto removeLength =
+        static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(removeText));
+    const auto insertLength =
+        static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(insertText));
+
+    // First a pass that changes nothing: every position must still hold the text to remove, and
+    // every RealLine that grows gets its room, so that the edit cannot stop halfway.
+    auto* lines =
+        static_cast<ReplacedLine*>(ce::LocalAlloc(ce::LMEM_FIXED, count * sizeof(ReplacedLine)));
+    if (!lines) return -1;
+    std::uint32_t lineCount = 0;
+    {
+        DisplayLine* row = head->next;
+        std::uint32_t realIndex = 0;
+        for (std::uint32_t i = 0; i < count;) {
+            const std::uint32_t target = pos[i].realLineIndex;
+            // Positions come in document order; a RealLine's group ends where the next begins.
+            bool fits = lineCount == 0 || target > realIndex;
+            while (fits && realIndex < target) {
+                row = row->next;
+                while (row && IsContinuation(row))
+                    row = row->next;
+                fits = row != nullptr;
+                ++realIndex;
+            }
+            std::uint32_t j = i;
+            const std::uint32_t length = fits ? RealLineLength(row) : 0;
+            // Forwards the offsets count the replacements made before them in the same line.
+            std::int64_t shift = 0;
+            std::int64_t nextFree = 0; // where the next match may start, in the current text
+            while (fits && j < count && pos[j].realLineIndex == target) {
+                std::int64_t at = static_cast<std::int64_t>(pos[j].offset) - shift;
+                fits = at >= nextFree &&
+                       TextAt(row->line->text, length, static_cast<std::uint32_t>(at), removeText,
+                              removeLength);
+                nextFree = at + removeLength;
+                if (!backwards)
+                    shift += static_cast<std::int64_t>(insertLength) - removeLength;
+                ++j;
+            }
+            const std::int64_t growth =
+                (static_cast<std::int64_t>(insertLength) - removeLength) * (j - i);
+            if (fits && growth > 0)
+                fits = growth <= UINT32_MAX &&
+                       ReserveRoom(row->line, length, static_cast<std::uint32_t>(growth));
+            if (!fits) {
+                ce::LocalFree(lines);
+                return -1;
+            }
+            lines[lineCount++] = ReplacedLine{row, i, j};
+            i = j;
+        }
+    }
+
+    c->flags |= CaretWasMoved;
+    OffsetAnchor caretAnchor{&c->at, c->offset, 0};
+    RewindToRealLineStart(&caretAnchor);
+    OffsetAnchor topAnchor{t, t->line->start, 0};
+    RewindToRealLineStart(&topAnchor);
+    {
+        EditorDC dc(nullptr);
+        // Taking the lines, and the positions in each, from the last to the first when undoing
+        // keeps every earlier offset valid.
+        for (std::uint32_t n = 0; n < lineCount; ++n) {
+            const ReplacedLine& line = lines[backwards ? lineCount - 1 - n : n];
+            DisplayLine* row = line.row;
+            if (d->wordWrap) d->displayLineCount -= MergeDisplayLines(row);
+            std::uint32_t length = row->end;
+            for (std::uint32_t m = 0; m < line.to - line.from; ++m) {
+                const ReplacePosition& p = pos[backwards ? line.to - 1 - m : line.from + m];
+                DeleteChars(row, length, p.offset, removeLength);
+                length -= removeLength;
+                InsertChars(row, length, p.offset, insertText, insertLength);
+                length += insertLength;
+            }
+            if (d->wordWrap) {
+                std::uint32_t rows;
+                WrapForward(dc, row, WrapWidth(d), &rows);
+                d->displayLineCount += rows - 1;
+            } else {
+                // Without word wrap a RealLine is one row: its index is the row's.
+                RaiseWidest(d, TextWidth(dc, row->line->text, 0, length, nullptr),
+                            pos[line.from].realLineIndex);
+            }
+        }
+    }
+    ce::LocalFree(lines);
+
+    LocateOffset(&topAnchor);
+    t->lineIndex = CountDisplayLines(head->next, t->line);
+    if (!LocateOffset(&caretAnchor)) c->offset = c->at.line->end;
+    c->at.lineIndex = CountDisplayLines(head->next, c->at.line);
+    UpdateCaretX(d, c);
+    EnsureCaretVisible(d, c, t);
+    UpdateScrollBars(d, c, t);
+    ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
+    ce::UpdateWindow(editorState.window);
+    CaretMoved(d, c, t, MovedRight);
+    d->modified = 1;
+    return 1;
+}
+
+} // namespace wf

@@ -1,0 +1,50 @@
+// The Documents of the editor: creating, selecting, closing, resetting and destroying them,
+// their titles, the relayout marks of Documents that are not current, and the editor state's
+// life from WM_CREATE to WM_DESTROY.
+// A Document's path, title and segments and its caret's positions are LocalAlloc blocks.
+#pragma once
+
+#include "platform/types.h"
+#include "records/editor_state.h"
+
+#include <cstdint>
+
+namespace wf {
+
+// A new Document in the next free slot (not made current). Returns its index, or -7 (ten are
+// open), -1 (no memory for the record) or -4 (its lists or history could not be made).
+int CreateDocument(int wordWrap, int smartInput);
+// Makes Document index current and brings its layout up to date; the caller checks the index.
+// Returns 1.
+int SelectDocument(std::uint32_t index);
+// Destroys the current Document (at least two are open) and makes the one that was current
+// before it current again. Returns 1.
+int CloseCurrentDocument();
+// Empties the current Document: no text, path, undo history or modified flag.
+void ResetDocument();
+// Replaces a Document's lines with one empty line. Returns the new row count 1, or -1 when
+// memory is short and there was no line to reuse.
+int ClearText(RealLine* realHead, DisplayLine* displayHead);
+// Caret, top and Selection back to the start, history cleared, and a complete relayout.
+void ResetPositions(Document* d);
+// Sets (or with none clears) the title of Document index. 0, or -1 when memory is short (the
+// Document is then untitled).
+int SetDocumentTitle(std::uint32_t index, const WCHAR* title);
+// Marks every other Document for relayout when it next becomes current: kind 1 metrics
+// changed, kind 2 the wrap type changed (only Documents with word wrap).
+void MarkOtherDocuments(int kind);
+// Frees everything d owns (not the record itself). Returns 0.
+int DestroyDocument(Document* d);
+
+// Points the current shortcuts of editorState at the current Document.
+void RenewShortcuts();
+
+// WM_CREATE: the editor's state for window (stock system font, Document 0 current, font
+// metrics). Returns 0, or the ErrorCode of creating Document 0.
+int CreateEditorState(ce::HWND window);
+// WM_DESTROY: destroys every Document, the font held and the measuring buffer.
+void DestroyEditorState();
+// Reads averageCharWidth, lineHeight, spaceWidth and tabWidth from the editor font.
+void ReadFontMetrics();
+
+} // namespace wf

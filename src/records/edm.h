@@ -1,0 +1,135 @@
+// The editor control's message interface: the EDM_* numbers, the records that cross it, and
+// the commands of the editor's own context menu. The shell reaches the editor only through these.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdint>
+
+namespace wf {
+
+using ce::UINT;
+using ce::WCHAR;
+
+inline constexpr UINT EDM_REFRESH_METRICS = 1025;
+inline constexpr UINT EDM_NEW_DOCUMENT = 1034;
+inline constexpr UINT EDM_OPEN_FILE = 1035;
+inline constexpr UINT EDM_SAVE_FILE = 1036;
+inline constexpr UINT EDM_CLOSE_DOCUMENT = 1037;
+inline constexpr UINT EDM_SET_TITLE = 1040;
+inline constexpr UINT EDM_SET_VIEW_SETTINGS = 1041;
+inline constexpr UINT EDM_SET_WORD_WRAP = 1042;
+inline constexpr UINT EDM_SET_SMART_INPUT = 1043;
+inline constexpr UINT EDM_SELECT_DOCUMENT = 1044;
+inline constexpr UINT EDM_SET_POSITION = 1045;
+inline constexpr UINT EDM_SET_SAVE_BOM = 1046;
+inline constexpr UINT EDM_SET_WRAP_OPTIONS = 1047;
+inline constexpr UINT EDM_SET_CARET_CALLBACK = 1048;
+inline constexpr UINT EDM_SET_PROGRESS_CALLBACKS = 1049;
+inline constexpr UINT EDM_SET_BREAK_SYMBOLS = 1050;
+inline constexpr UINT EDM_FIND_REPLACE = 1051;
+inline constexpr UINT EDM_COPY = 1052;
+inline constexpr UINT EDM_CUT = 1053;
+inline constexpr UINT EDM_PASTE = 1054;
+inline constexpr UINT EDM_DELETE = 1055;
+inline constexpr UINT EDM_SELECT_ALL = 1056;
+inline constexpr UINT EDM_UNDO = 1057;
+inline constexpr UINT EDM_REDO = 1058;
+inline constexpr UINT EDM_GET_DOCUMENT_COUNT = 1059;
+inline constexpr UINT EDM_GET_CURRENT_DOCUMENT = 1060;
+inline constexpr UINT EDM_GET_PATH = 1061;
+inline constexpr UINT EDM_GET_CURRENT_PATH = 1062;
+inline constexpr UINT EDM_GET_TITLE = 1063;
+inline constexpr UINT EDM_GET_WORD_WRAP = 1064;
+inline constexpr UINT EDM_GET_SMART_INPUT = 1065;
+inline constexpr UINT EDM_GET_MODIFIED = 1066;
+inline constexpr UINT EDM_HAS_SELECTION = 1067;
+inline constexpr UINT EDM_CAN_UNDO = 1068;
+inline constexpr UINT EDM_CAN_REDO = 1069;
+inline constexpr UINT EDM_GET_DOCUMENT_INFO = 1070;
+inline constexpr UINT EDM_GET_SAVE_BOM = 1071;
+inline constexpr UINT EDM_GET_VIEW_SETTINGS = 1072;
+inline constexpr UINT EDM_IS_CARET_SHOWN = 1073;
+inline constexpr UINT EDM_GET_POSITION = 1074;
+inline constexpr UINT EDM_GET_SELECTED_TEXT = 1075;
+inline constexpr UINT EDM_INSERT_TEXT = 1076;
+inline constexpr UINT EDM_MOVE_CARET = 1077;
+inline constexpr UINT EDM_SHOW_CARET = 1078;
+inline constexpr UINT EDM_REDRAW = 1079;
+inline constexpr UINT EDM_SET_PARTIAL_REPAINT = 1080;
+
+// Commands of the editor's context menu; Ctrl+X, C, V and A send the same ones.
+inline constexpr UINT IDM_EDITOR_CUT = 110;
+inline constexpr UINT IDM_EDITOR_COPY = 111;
+inline constexpr UINT IDM_EDITOR_PASTE = 112;
+inline constexpr UINT IDM_EDITOR_DELETE = 113;
+inline constexpr UINT IDM_EDITOR_SELECT_ALL = 114;
+
+// Error codes the editor returns (0 is success).
+inline constexpr int ErrNoMemory = -1;
+inline constexpr int ErrInit = -4;
+inline constexpr int ErrCopy = -5;
+inline constexpr int ErrTooManyDocuments = -7;
+inline constexpr int ErrCreateBrush = -9;
+inline constexpr int ErrCreatePen = -10;
+inline constexpr int ErrRegisterClass = -11;
+inline constexpr int ErrNoArgument = -20;
+inline constexpr int ErrBadValue = -21;
+inline constexpr int ErrBadIndex = -22;
+
+struct FileRequest {
+    const WCHAR* path; // none when saving means the Document's own path
+    std::int32_t encoding;
+};
+
+// EDM_SET_VIEW_SETTINGS mask bits.
+inline constexpr UINT ViewFont = 0x1;
+inline constexpr UINT ViewTabSize = 0x2;
+inline constexpr UINT ViewSelectionColor = 0x4;
+inline constexpr UINT ViewSelectedTextColor = 0x8;
+inline constexpr UINT ViewBackgroundColor = 0x10;
+inline constexpr UINT ViewTextColor = 0x20;
+inline constexpr UINT ViewCaretLineTextColor = 0x40;
+inline constexpr UINT ViewCaretWidth = 0x80;
+inline constexpr UINT ViewLeftIndent = 0x100;
+
+struct ViewSettings {
+    ce::HFONT font;
+    std::int32_t tabSize;
+    std::int32_t caretWidth;
+    std::int32_t leftIndent;
+    ce::COLORREF selectionColor;
+    ce::COLORREF selectedTextColor;
+    ce::COLORREF backgroundColor;
+    ce::COLORREF textColor;
+    ce::COLORREF caretLineTextColor;
+    std::uint32_t mask;
+};
+
+// EDM_GET_DOCUMENT_INFO mask bits.
+inline constexpr std::uint32_t InfoDisplayLineCount = 0x1;
+inline constexpr std::uint32_t InfoRealLineCount = 0x2;
+inline constexpr std::uint32_t InfoEncoding = 0x4;
+
+struct DocumentInfo {
+    std::uint32_t displayLineCount;
+    std::uint32_t realLineCount;
+    std::int32_t encoding;
+    std::uint32_t mask;
+};
+
+// EDM_SET_POSITION mode bits.
+inline constexpr UINT PositionSetView = 0x1;
+inline constexpr UINT PositionByDisplayLine = 0x2;
+inline constexpr UINT PositionByRealLine = 0x4;
+
+struct DocumentPosition {
+    std::int32_t displayOffset; // from the start of the caret's DisplayLine
+    std::int32_t displayLine;
+    std::int32_t realOffset;
+    std::int32_t realLine;
+    std::int32_t hScroll; // in units of 4 pixels
+    std::int32_t topLine;
+};
+
+} // namespace wf

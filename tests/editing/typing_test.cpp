@@ -1,0 +1,225 @@
+// Typing, Enter, Backspace and Delete driven by keys and characters on the editor window.
+#include "edit_test.h"
+
+namespace wf::test {
+namespace {
+
+class TypingTest : public EditTest {};
+
+TEST_F(TypingTest, TypedCharactersGoBeforeTheCaretOneUndoStepEach) {
+    SetText(u"ad");
+    CaretTo(0, 1);
+    Type(u"bc");
+    EXPECT_EQ(Text(), u"abcd");
+    EXPECT_EQ(Caret().offset, 3u);
+    EXPECT_EQ(Newest().kind, UndoInsertChar);
+    EXPECT_EQ(Newest().data.value, u'c');
+    EXPECT_EQ(Newest().offset, 2u);
+    EXPECT_EQ(Send(EDM_GET_MODIFIED, CurrentIndex()), 1);
+    EXPECT_EQ(Check(), "");
+    EXPECT_EQ(UndoSteps(), 2);
+    EXPECT_EQ(Text(), u"ad");
+}
+
+TEST_F(TypingTest, BackspaceAtTheStartAndDeleteAtTheEndChangeNothing) {
+    SetText(u"ab\r\ncd");
+    Key(VK_BACK);
+    CaretTo(1, 2);
+    Key(VK_DELETE);
+    EXPECT_EQ(Text(), u"ab\r\ncd");
+    EXPECT_EQ(CanUndo(), 0);
+    EXPECT_EQ(Send(EDM_GET_MODIFIED, CurrentIndex()), 0);
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, DeleteAtTheEndOfARealLineJoinsTheNextOne) {
+    SetText(u"ab\r\ncd\r\nef");
+    CaretTo(0, 2);
+    Key(VK_DELETE);
+    EXPECT_EQ(Text(), u"abcd\r\nef");
+    EXPECT_EQ(Caret().at.lineIndex, 0u);
+    EXPECT_EQ(Caret().offset, 2u);
+    EXPECT_EQ(Newest().kind, UndoDeleteBreak);
+    EXPECT_EQ(Newest().offset, 2u);
+    EXPECT_EQ(Check(), "");
+    Key(VK_DELETE); // now an ordinary character
+    EXPECT_EQ(Text(), u"abd\r\nef");
+    EXPECT_EQ(Newest().kind, UndoDeleteChar);
+    EXPECT_EQ(Newest().data.value, u'c');
+}
+
+TEST_F(TypingTest, BackspaceAtTheStartOfALineJoinsItToThePreviousOne) {
+    SetText(u"ab\r\ncd");
+    CaretTo(1, 0);
+    Key(VK_BACK);
+    EXPECT_EQ(Text(), u"abcd");
+    EXPECT_EQ(Caret().offset, 2u);
+    EXPECT_EQ(Doc()->displayLineCount, 1u);
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, EnterSplitsTheRealLineAndPutsTheCaretOnTheNewOne) {
+    struct Case {
+        std::uint32_t at;
+        std::u16string text;
+    } cases[] = {{3, u"abc\r\n"}, {0, u"\r\nabc"}, {1, u"a\r\nbc"}};
+    for (const Case& k : cases) {
+        SetText(u"abc");
+        CaretTo(0, k.at);
+        Key(VK_RETURN);
+        EXPECT_EQ(Text(), k.text) << k.at;
+        EXPECT_EQ(Caret().at.realLineIndex, 1u) << k.at;
+        EXPECT_EQ(Caret().offset, 0u) << k.at;
+        EXPECT_EQ(Newest().kind, UndoInsertBreak);
+        EXPECT_EQ(Check(), "") << k.at;
+    }
+}
+
+TEST_F(TypingTest, EnterInAWrappedRealLineRewrapsTheTailAsANewRealLine) {
+    Wrapped(10, u"aaaa bbbb cccc dddd eeee\r\nzz");
+    EXPECT_EQ(Layout(), "aaaa bbbb |cccc dddd |eeee/zz");
+    CaretTo(0, 12);
+    Key(VK_RETURN);
+    EXPECT_EQ(Layout(), "aaaa bbbb |cc/cc dddd |eeee/zz");
+    EXPECT_EQ(Caret().at.lineIndex, 2u);
+    EXPECT_EQ(Caret().at.realLineIndex, 1u);
+    EXPECT_EQ(Caret().offset, 0u);
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, EnterAtTheStartOfAContinuationRow) {
+    Wrapped(10, u"aaaaaaaaaabbbb");
+    CaretTo(0, 10); // the start of the second row
+    EXPECT_EQ(Caret().at.lineIndex, 1u);
+    Key(VK_RETURN);
+    EXPECT_EQ(Layout(), "aaaaaaaaaa/bbbb");
+    EXPECT_EQ(Caret().at.lineIndex, 1u);
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, BackspaceAtTheStartOfAContinuationRowRemovesTheLastCharacterAbove) {
+    Wrapped(10, u"abcdefghijklmno");
+    CaretTo(0, 10);
+    Key(VK_BACK);
+    EXPECT_EQ(Text(), u"abcdefghiklmno");
+    EXPECT_EQ(Layout(), "abcdefghik|lmno");
+    EXPECT_EQ(Caret().offset, 9u);
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, BackspaceOverAHiddenSpaceRecordsASpace) {
+    Wrapped(10, u"abcdefghij klm");
+    EXPECT_EQ(Layout(), "abcdefghij|~klm");
+    CaretTo(0, 11);
+    Key(VK_BACK);
+    EXPECT_EQ(Text(), u"abcdefghijklm");
+    EXPECT_EQ(Newest().kind, UndoDeleteChar);
+    EXPECT_EQ(Newest().data.value, u' ');
+    EXPECT_EQ(Check(), "");
+    Undo();
+    EXPECT_EQ(Text(), u"abcdefghij klm");
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, ASpaceTypedIntoAWordLetsItsStartMoveUpARow) {
+    Wrapped(10, u"aaaa bbbbbbb");
+    EXPECT_EQ(Layout(), "aaaa |bbbbbbb");
+    CaretTo(0, 7);
+    Type(u" ");
+    EXPECT_EQ(Layout(), "aaaa bb |bbbbb");
+    EXPECT_EQ(Caret().offset, 8u);
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, TypingOnAContinuationRowAtTheTopOfTheViewShowsTheRowAbove) {
+    std::u16string text = u"aaaaaaaaaabbbbbbbbbb";
+    for (int i = 0; i < 30; ++i)
+        text += u"\r\nline";
+    Wrapped(10, text);
+    DocumentPosition p{};
+    p.topLine = 1;
+    p.realOffset = 15;
+    Send(EDM_SET_POSITION, reinterpret_cast<ce::WPARAM>(&p), PositionSetView | PositionByRealLine);
+    ASSERT_EQ(Top().lineIndex, 1u);
+    ASSERT_EQ(Caret().at.lineIndex, 1u);
+    Type(u"x");
+    EXPECT_EQ(Top().lineIndex, 0u);
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, ATabIsOneCharacter) {
+    SetText(u"ab");
+    CaretTo(0, 1);
+    Type(u"\t");
+    EXPECT_EQ(Text(), u"a\tb");
+    EXPECT_EQ(Caret().offset, 2u);
+    EXPECT_EQ(Check(), "");
+    Key(VK_BACK);
+    EXPECT_EQ(Text(), u"ab");
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, WithoutWrapTheWidestLineGrowsButDoesNotShrink) {
+    SetText(u"abc\r\nabcdef");
+    EXPECT_EQ(Doc()->widestWidth, 6u * CharWidth);
+    CaretTo(0, 3);
+    Type(u"xxxxx");
+    EXPECT_EQ(Doc()->widestWidth, 8u * CharWidth);
+    EXPECT_EQ(Doc()->widestIndex, 0);
+    for (int i = 0; i < 5; ++i)
+        Key(VK_BACK);
+    EXPECT_EQ(Text(), u"abc\r\nabcdef");
+    EXPECT_EQ(Doc()->widestWidth, 8u * CharWidth);
+    EXPECT_EQ(Check(), "");
+}
+
+// Shift is down while capitals are typed; the caret moves that Enter and Backspace make must
+// not extend a Selection over what was typed (the next character would delete it).
+TEST_F(TypingTest, HoldingShiftWhileTypingSelectsNothing) {
+    Wrapped(10, u"abcdefghijklmno");
+    CaretTo(0, 15);
+    ce::device::KeyDown(VK_SHIFT);
+    Pump();
+    Type(u"AB");
+    Key(VK_RETURN);
+    Type(u"C");
+    ce::device::KeyUp(VK_SHIFT);
+    Pump();
+    EXPECT_FALSE(Sel().active);
+    EXPECT_EQ(Text(), u"abcdefghijklmnoAB\r\nC");
+
+    CaretTo(0, 10); // the start of the second row
+    ce::device::KeyDown(VK_SHIFT);
+    Pump();
+    Key(VK_BACK);
+    Type(u"D");
+    ce::device::KeyUp(VK_SHIFT);
+    Pump();
+    EXPECT_FALSE(Sel().active);
+    EXPECT_EQ(Text(), u"abcdefghiDklmnoAB\r\nC");
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(TypingTest, WhenALineCannotGrowTheTextStaysAsItWas) {
+    const std::u16string a(300, u'a'), b(300, u'b');
+    SetText(a + u"\r\n" + b);
+    const std::u16string before = Text();
+
+    CaretTo(0, 10);
+    ce::faults::FailFrom(ce::faults::Point::Alloc, 1);
+    Type(u"x");                         // the buffer must grow
+    Key(VK_RETURN);                     // the tail needs a new buffer
+    CaretTo(1, 0);
+    Key(VK_BACK);                       // the joined line needs a larger buffer
+    ce::faults::Reset();
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(CanUndo(), 0);
+    EXPECT_EQ(Check(), "");
+
+    Type(u"y"); // and editing goes on once memory is back
+    EXPECT_EQ(Text(), a + u"\r\ny" + b);
+    EXPECT_EQ(Check(), "");
+}
+
+} // namespace
+} // namespace wf::test

@@ -1,0 +1,119 @@
+// The scroll-bar messages of the editor window: each request moves the first visible row or the
+// horizontal position within the text, keeps the scroll bar in step and moves the contents.
+#include "platform/device.h"
+#include "support/editor_fixture.h"
+
+#include <vector>
+
+namespace wf::test {
+namespace {
+
+class ScrollingTest : public EditorTest {
+protected:
+    static std::u16string Lines(int n) {
+        std::u16string s;
+        for (int i = 0; i < n; ++i)
+            s += u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\r\n";
+        return s + u"end";
+    }
+    std::vector<std::uint32_t> Screen() {
+        std::vector<std::uint32_t> out;
+        for (int y = 0; y < Doc()->clientHeight; y += 3)
+            for (int x = 0; x < Doc()->clientWidth; ++x)
+                out.push_back(Pixel(x, y));
+        return out;
+    }
+    // The moved contents must look exactly as a complete repaint.
+    void ExpectSameAsRepainted() {
+        std::vector<std::uint32_t> scrolled = Screen();
+        InvalidateRect(editor, nullptr, FALSE);
+        Pump();
+        EXPECT_TRUE(scrolled == Screen());
+    }
+};
+
+TEST_F(ScrollingTest, VerticalRequestsMoveTheTopRowWithinTheText) {
+    SetText(Lines(60)); // 61 rows, 20 visible: the top row goes from 0 to 41
+    ASSERT_EQ(Doc()->visibleLineCount, 20u);
+    struct Case {
+        const char* name;
+        WPARAM request;
+        std::uint32_t top;
+    } cases[] = {
+        {"line down", SB_LINEDOWN, 1},
+        {"line up", SB_LINEUP, 0},
+        {"line up at the top", SB_LINEUP, 0},
+        {"page down", SB_PAGEDOWN, 20},
+        {"page down", SB_PAGEDOWN, 40},
+        {"page down to the end", SB_PAGEDOWN, 41},
+        {"line down at the end", SB_LINEDOWN, 41},
+        {"page up", SB_PAGEUP, 21},
+        {"thumb", MAKEWPARAM(SB_THUMBTRACK, 30), 30},
+        {"thumb at a negative position", MAKEWPARAM(SB_THUMBTRACK, 0xFFFE), 0},
+        {"thumb past the end", MAKEWPARAM(SB_THUMBPOSITION, 1000), 41},
+        {"top", SB_TOP, 0},
+        {"bottom", SB_BOTTOM, 41},
+        {"end of scrolling", SB_ENDSCROLL, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Send(WM_VSCROLL, c.request);
+        EXPECT_EQ(Top().lineIndex, c.top);
+        EXPECT_EQ(Doc()->vScrollPos, c.top);
+        EXPECT_EQ(GetScrollPos(editor, SB_VERT), static_cast<int>(c.top));
+        // The caret stays on row 0 and is shown only while that row is.
+        EXPECT_EQ(Send(EDM_IS_CARET_SHOWN), c.top == 0 ? 1 : 0);
+        EXPECT_EQ(Check(), "");
+    }
+}
+
+TEST_F(ScrollingTest, ScrolledContentsMatchARepaint) {
+    SetText(Lines(60));
+    Send(WM_VSCROLL, SB_LINEDOWN);
+    ExpectSameAsRepainted();
+    Send(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 7));
+    ExpectSameAsRepainted();
+    Send(WM_VSCROLL, SB_LINEUP);
+    ExpectSameAsRepainted();
+}
+
+TEST_F(ScrollingTest, HorizontalRequestsMoveWithinTheWidestLine) {
+    SetText(std::u16string(100, u'x') + u"\r\nshort");
+    // 800 pixels of text in 240: 141 steps of 4 pixels.
+    ASSERT_EQ(Doc()->hScrollMax, 141);
+    struct Case {
+        const char* name;
+        WPARAM request;
+        std::int32_t pos;
+    } cases[] = {
+        {"line right", SB_LINERIGHT, 1},
+        {"page right", SB_PAGERIGHT, 1 + Doc()->clientWidth / 4},
+        {"line left", SB_LINELEFT, Doc()->clientWidth / 4},
+        {"thumb past the end", MAKEWPARAM(SB_THUMBTRACK, 200), 141},
+        {"thumb at a negative position", MAKEWPARAM(SB_THUMBTRACK, 0xFFFF), 0},
+        {"right", SB_RIGHT, 141},
+        {"left", SB_LEFT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Send(WM_HSCROLL, c.request);
+        EXPECT_EQ(Doc()->hScrollPos, c.pos);
+        EXPECT_EQ(GetScrollPos(editor, SB_HORZ), c.pos);
+        EXPECT_EQ(Check(), "");
+    }
+    Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 37));
+    ExpectSameAsRepainted();
+}
+
+TEST_F(ScrollingTest, TheWheelScrollsThreeRowsANotch) {
+    SetText(Lines(60));
+    ce::device::Wheel(50, 50, -120);
+    Pump();
+    EXPECT_EQ(Top().lineIndex, 3u);
+    ce::device::Wheel(50, 50, 120);
+    Pump();
+    EXPECT_EQ(Top().lineIndex, 0u);
+}
+
+} // namespace
+} // namespace wf::test
