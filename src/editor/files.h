@@ -4,7 +4,7 @@
 
 #include "platform/wcrt.h"
 #include "records/editor_state.h"
-#include "records/error_codes.h"
+#include "records/edm.h"
 
 #include <cstdint>
 
