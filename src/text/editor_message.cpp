@@ -1,20 +1,15 @@
 // The editor's own message boxes.
 #include "text/editor_message.h"
 
+#include "platform/win.h"
 #include "records/editor_state.h"
-
-// Message boxes are declared with the dialogs, which are not in the platform headers yet.
-namespace ce {
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-}
 
 namespace wf {
 
 MessageBoxFunction editorMessageBox = ce::MessageBoxW;
 
 void ShowEditorMessage(const ce::WCHAR* text) {
-    constexpr ce::UINT MessageBoxOk = 0; // MB_OK
-    editorMessageBox(editorState.window, text, EditorErrorCaption, MessageBoxOk);
+    editorMessageBox(editorState.window, text, EditorErrorCaption, ce::MB_OK);
 }
 
 void ShowEditorError(int code) {
