@@ -25,11 +25,14 @@ inline WCHAR Fold(WCHAR c, bool matchCase) {
     return matchCase ? c : ce::towupper(c);
 }
 
-inline bool IsDelimiter(WCHAR c) { return IsWordDelimiter(RestoredBlank(c)) != 0; }
+inline bool IsDelimiter(WCHAR c) {
+    return IsWordDelimiter(RestoredBlank(c)) != 0;
+}
 
 // The KMP step shared by both directions: advances q over the folded character c.
 inline std::uint32_t Advance(std::uint32_t q, WCHAR c, const SearchPattern& p) {
-    while (q > 0 && c != p.text[q]) q = p.table[q - 1];
+    while (q > 0 && c != p.text[q])
+        q = p.table[q - 1];
     return c == p.text[q] ? q + 1 : 0;
 }
 
@@ -71,7 +74,8 @@ std::uint32_t* BuildFailureTable(const WCHAR* p, std::uint32_t m, MatchMode mode
     for (std::uint32_t i = 1; i < m; ++i) {
         const WCHAR c = Fold(p[i], matchCase);
         std::uint32_t j = f[i - 1];
-        while (j > 0 && c != Fold(p[j], matchCase)) j = f[j - 1];
+        while (j > 0 && c != Fold(p[j], matchCase))
+            j = f[j - 1];
         f[i] = c == Fold(p[j], matchCase) ? j + 1 : 0;
     }
     return f;
@@ -111,8 +115,8 @@ std::uint32_t FindInLineForward(const WCHAR* t, std::uint32_t from, std::uint32_
         q = Advance(q, Fold(t[i], matchCase), p);
         if (q != m) continue;
         const std::uint32_t start = i + 1 - m;
-        if (!wholeWord || ((start == 0 || IsDelimiter(t[start - 1])) &&
-                           (i + 1 == end || IsDelimiter(t[i + 1]))))
+        if (!wholeWord ||
+            ((start == 0 || IsDelimiter(t[start - 1])) && (i + 1 == end || IsDelimiter(t[i + 1]))))
             return start;
         q = p.table[m - 1];
     }
@@ -129,8 +133,8 @@ std::uint32_t FindInLineBackward(const WCHAR* t, std::uint32_t length, std::uint
     for (std::uint32_t i = from; i-- > 0;) {
         q = Advance(q, Fold(t[i], matchCase), p);
         if (q != m) continue;
-        if (!wholeWord || ((i + m == length || IsDelimiter(t[i + m])) &&
-                           (i == 0 || IsDelimiter(t[i - 1]))))
+        if (!wholeWord ||
+            ((i + m == length || IsDelimiter(t[i + m])) && (i == 0 || IsDelimiter(t[i - 1]))))
             return i;
         q = p.table[m - 1];
     }
@@ -296,7 +300,8 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
                 row = next;
                 continue;
             }
-            if (changed) RaiseWidest(d, TextWidth(dc, row->line->text, 0, length, nullptr), realIndex);
+            if (changed)
+                RaiseWidest(d, TextWidth(dc, row->line->text, 0, length, nullptr), realIndex);
             row = NextRealLineRow(row, &lineIndex);
         }
     }

@@ -3,6 +3,7 @@
 // built beside the Document and take the old ones' place only when the whole file was read.
 #include "editor/files.h"
 
+#include "editor/documents.h"
 #include "platform/fileio.h"
 #include "platform/kernel.h"
 #include "text/editor_dc.h"
@@ -303,6 +304,12 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     d->searchState.atEnd = 0;
     d->selection = Selection{};
     return 0;
+}
+
+int LoadFile(Document* d, const WCHAR* path, std::int32_t encoding) {
+    const int result = LoadFileText(d, path, encoding);
+    if (result == 0) ResetPositions(d);
+    return result;
 }
 
 } // namespace wf

@@ -22,6 +22,10 @@ inline std::int32_t KnownEncoding(std::int32_t encoding) {
 // `modified` clear; the caller resets the caret and the view.
 int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding);
 
+// LoadFileText, then the caret and the view at the start, the history cleared and the
+// Document laid out for the window (d must be the current Document).
+int LoadFile(Document* d, const WCHAR* path, std::int32_t encoding);
+
 // Reads at most 64 bytes from the start of f to decide its encoding (EncodingAnsi, EncodingUtf8
 // or EncodingUtf16) and leaves f after a recognised byte-order mark, else at its start.
 std::int32_t DetectEncoding(ce::FILE* f);

@@ -91,7 +91,7 @@ using CaretMovedCallback = void (*)(std::int32_t column, std::int32_t line);
 // encoding; saving with it keeps the Document's own (ANSI for a Document that has none).
 enum Encoding : std::int32_t {
     EncodingAuto = 0,
-    EncodingAnsi = 1,  // the ANSI code page
+    EncodingAnsi = 1, // the ANSI code page
     EncodingUtf8 = 2,
     EncodingUtf16 = 3, // little-endian
 };

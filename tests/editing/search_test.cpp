@@ -2,9 +2,7 @@
 // matches, whole words, case, the search state, replace all with its one undo step, and what
 // happens when memory runs short.
 #include "edit_test.h"
-#include "editing/clipboard.h"
 #include "editing/search.h"
-#include "editing/selection.h"
 #include "text/undo.h"
 
 #include <random>
@@ -17,33 +15,32 @@ struct Match {
     std::uint32_t line, from, to;
     bool operator==(const Match&) const = default;
 };
-void PrintTo(const Match& m, std::ostream* os) { *os << m.line << ":" << m.from << "-" << m.to; }
+void PrintTo(const Match& m, std::ostream* os) {
+    *os << m.line << ":" << m.from << "-" << m.to;
+}
 
 class SearchTest : public EditTest {
 protected:
     // Sends a find request as the shell's dialogs do (the texts stay alive for the request).
-    int Find(const std::u16string& text, std::uint32_t flags) {
-        findText = text;
-        FindRequest q{28, nullptr, findText.data(), 256, replaceText.data(), 256, flags | FIND_NEXT};
-        return FindNext(&q, Doc(), &Caret(), editorState.searchState, &Sel(), &Top());
-    }
-    int Replace(const std::u16string& text, const std::u16string& with, std::uint32_t flags) {
+    int Request(const std::u16string& text, const std::u16string& with, std::uint32_t flags,
+                std::int32_t* count = nullptr) {
         findText = text;
         replaceText = with;
-        FindRequest q{28, nullptr, findText.data(), 256, replaceText.data(), 256, flags | FIND_REPLACE};
-        if (SelectionEquals(&Sel(), q.findText)) {
-            DeleteSelection(Doc(), &Caret(), &Sel(), &Top());
-            if (!with.empty()) InsertTextAtCaret(Doc(), &Caret(), &Top(), q.replaceText);
-        }
-        return FindNext(&q, Doc(), &Caret(), editorState.searchState, &Sel(), &Top());
+        FindRequest q{28, nullptr, findText.data(), 256, replaceText.data(), 256, flags};
+        return static_cast<int>(
+            Send(EDM_FIND_REPLACE, reinterpret_cast<WPARAM>(&q), reinterpret_cast<LPARAM>(count)));
+    }
+    int Find(const std::u16string& text, std::uint32_t flags) {
+        return Request(text, u"", flags | FIND_NEXT);
+    }
+    int Replace(const std::u16string& text, const std::u16string& with, std::uint32_t flags) {
+        return Request(text, with, flags | FIND_REPLACE);
     }
     std::uint32_t ReplaceAll(const std::u16string& text, const std::u16string& with,
                              std::uint32_t flags = 0) {
-        findText = text;
-        replaceText = with;
-        FindRequest q{28, nullptr, findText.data(), 256, replaceText.data(), 256, flags | FIND_REPLACE_ALL};
-        if (Sel().active) DropSelection(Doc(), &Caret(), &Sel(), &Top(), false);
-        return wf::ReplaceAll(&q, Doc(), &Caret(), &Top(), Doc()->displayHead);
+        std::int32_t count = -1;
+        EXPECT_EQ(Request(text, with, flags | FIND_REPLACE_ALL, &count), 0);
+        return static_cast<std::uint32_t>(count);
     }
     Match Selected() {
         EXPECT_TRUE(Sel().active);
@@ -132,7 +129,8 @@ TEST_F(SearchTest, CaseIsIgnoredUnlessAskedAndReplaceNeedsTheExactText) {
     EXPECT_EQ(Text(), u"ABC X Жив ЖИВ");
     EXPECT_EQ(Check(), "");
     int steps = 0;
-    for (; CanUndo(); ++steps) Undo();
+    for (; CanUndo(); ++steps)
+        Undo();
     EXPECT_EQ(steps, 2); // the deletion and the insertion
 }
 
@@ -240,8 +238,10 @@ TEST(SearchLineTest, KmpAgreesWithAPlainSearch) {
     auto delimiter = [](char16_t c) { return c == u' ' || c == u','; };
     for (int round = 0; round < 3000; ++round) {
         std::u16string t, p;
-        for (std::size_t n = rng() % 40; n > 0; --n) t += alphabet[rng() % (round % 2 ? 3 : alphabet.size())];
-        for (std::size_t n = 1 + rng() % 4; n > 0; --n) p += alphabet[rng() % (round % 2 ? 3 : alphabet.size())];
+        for (std::size_t n = rng() % 40; n > 0; --n)
+            t += alphabet[rng() % (round % 2 ? 3 : alphabet.size())];
+        for (std::size_t n = 1 + rng() % 4; n > 0; --n)
+            p += alphabet[rng() % (round % 2 ? 3 : alphabet.size())];
         const MatchMode mode = rng() % 4;
         const bool matchCase = mode & MatchCase;
         auto matchesAt = [&](std::size_t i) {
@@ -253,8 +253,10 @@ TEST(SearchLineTest, KmpAgreesWithAPlainSearch) {
             return (i == 0 || delimiter(t[i - 1])) && (e == t.size() || delimiter(t[e]));
         };
         SearchPattern forward, backward;
-        ASSERT_TRUE(PreparePattern(p.data(), static_cast<std::uint32_t>(p.size()), mode, false, &forward));
-        ASSERT_TRUE(PreparePattern(p.data(), static_cast<std::uint32_t>(p.size()), mode, true, &backward));
+        ASSERT_TRUE(
+            PreparePattern(p.data(), static_cast<std::uint32_t>(p.size()), mode, false, &forward));
+        ASSERT_TRUE(
+            PreparePattern(p.data(), static_cast<std::uint32_t>(p.size()), mode, true, &backward));
         const auto n = static_cast<std::uint32_t>(t.size());
         for (std::uint32_t from = 0; from <= n; ++from) {
             std::uint32_t expected = n;
