@@ -9,9 +9,6 @@
 namespace ce {
 
 // =============================== menus ===============================
-inline constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
-inline constexpr DWORD ERROR_POPUP_ALREADY_ACTIVE = 1446;
-
 inline constexpr UINT MF_INSERT = 0x0000;
 inline constexpr UINT MF_CHANGE = 0x0080;
 inline constexpr UINT MF_APPEND = 0x0100;
@@ -155,14 +152,12 @@ inline constexpr WCHAR WC_DIALOG[] = u"#32770";
 // Modal: disables the owner, runs its own message loop until EndDialog and returns the value
 // given to EndDialog; -1 when the dialog could not be created. A WM_QUIT seen by the loop ends
 // the dialog with IDCANCEL and is posted again for the outer loop.
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner,
-                                DLGPROC proc, LPARAM param);
-INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc,
-                        LPARAM param);
-HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner,
-                                DLGPROC proc, LPARAM param);
-HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc,
-                        LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc,
+                                LPARAM param);
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc,
+                                LPARAM param);
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // Keyboard navigation for a dialog: Tab / Shift+Tab between WS_TABSTOP controls, arrows within
@@ -306,7 +301,8 @@ inline constexpr UINT LB_GETITEMDATA = 0x0199;
 inline constexpr UINT LB_SETITEMDATA = 0x019A;
 inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
-inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9; // lParam: client point; HIWORD of result 1 = outside
+// lParam: a client point; the item's index, HIWORD 1 when the point is outside the items.
+inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
 inline constexpr WORD LBN_ERRSPACE = static_cast<WORD>(-2);
 inline constexpr WORD LBN_SELCHANGE = 1;
 inline constexpr WORD LBN_DBLCLK = 2;
@@ -391,11 +387,11 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 // ---- progress bar ----
 inline constexpr DWORD PBS_SMOOTH = 0x01;
 inline constexpr DWORD PBS_VERTICAL = 0x04;
-inline constexpr UINT PBM_SETRANGE = WM_USER + 1;   // lParam: MAKELPARAM(min, max)
-inline constexpr UINT PBM_SETPOS = WM_USER + 2;     // returns the previous position
+inline constexpr UINT PBM_SETRANGE = WM_USER + 1; // lParam: MAKELPARAM(min, max)
+inline constexpr UINT PBM_SETPOS = WM_USER + 2;   // returns the previous position
 inline constexpr UINT PBM_DELTAPOS = WM_USER + 3;
 inline constexpr UINT PBM_SETSTEP = WM_USER + 4;
-inline constexpr UINT PBM_STEPIT = WM_USER + 5;     // wraps to the minimum past the maximum
+inline constexpr UINT PBM_STEPIT = WM_USER + 5; // wraps to the minimum past the maximum
 inline constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
 inline constexpr UINT PBM_GETRANGE = WM_USER + 7;
 inline constexpr UINT PBM_GETPOS = WM_USER + 8;
@@ -419,7 +415,7 @@ struct PROPSHEETPAGEW {
     DWORD dwFlags;
     HINSTANCE hInstance;
     union {
-        LPCWSTR pszTemplate;      // a dialog resource by name or number
+        LPCWSTR pszTemplate;       // a dialog resource by name or number
         LPCDLGTEMPLATEW pResource; // with PSP_DLGINDIRECT
     };
     HICON hIcon;

@@ -31,9 +31,9 @@ struct DLGITEMTEMPLATE {
     short y;
     short cx;
     short cy;
-    int id;                 // -1 (IDC_STATIC) for controls that are never addressed
-    LPCWSTR windowClass;    // "BUTTON", "STATIC", ... or an atom (0x0080 button ... 0x0085)
-    LPCWSTR title;          // text; for SS_ICON the icon's resource name
+    int id;              // -1 (IDC_STATIC) for controls that are never addressed
+    LPCWSTR windowClass; // "BUTTON", "STATIC", ... or an atom (0x0080 button ... 0x0085)
+    LPCWSTR title;       // text; for SS_ICON the icon's resource name
 };
 
 struct DLGTEMPLATE {
@@ -77,12 +77,12 @@ inline constexpr BYTE TBSTYLE_AUTOSIZE = 0x10;
 inline constexpr WORD NOMENU = 0xFFFF;
 
 struct MenuBarButton {
-    int iImage;        // I_IMAGENONE for a text button
-    WORD idCommand;    // sent as WM_COMMAND, or the button's identity for SHCMBM_GETSUBMENU
-    BYTE fsState;      // TBSTATE_*
-    BYTE fsStyle;      // TBSTYLE_*
-    WORD idString;     // caption: a string resource
-    WORD submenu;      // index of the drop-down in the bar's menu, or NOMENU
+    int iImage;     // I_IMAGENONE for a text button
+    WORD idCommand; // sent as WM_COMMAND, or the button's identity for SHCMBM_GETSUBMENU
+    BYTE fsState;   // TBSTATE_*
+    BYTE fsStyle;   // TBSTYLE_*
+    WORD idString;  // caption: a string resource
+    WORD submenu;   // index of the drop-down in the bar's menu, or NOMENU
 };
 
 // ---- accelerators ----

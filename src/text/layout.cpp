@@ -10,15 +10,9 @@
 #include <algorithm>
 #include <climits>
 
-// Message boxes are declared with the dialogs, which are not in the platform headers yet.
-namespace ce {
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-}
-
 namespace wf {
 namespace {
 
-constexpr ce::UINT MessageBoxOk = 0; // MB_OK
 constexpr std::uint32_t MeasureChunk = 256;
 
 // Cumulative platform extents of text[0..n) into out[0..n); zeros when the platform fails.
@@ -128,7 +122,7 @@ void Unlink(DisplayLine* dl) {
 
 void WarnVeryLongLine() {
     ce::MessageBoxW(editorState.window, u"Very long string found: program might work incorrectly",
-                    u"Warning", MessageBoxOk);
+                    u"Warning", ce::MB_OK);
 }
 
 } // namespace

@@ -12,27 +12,30 @@ protected:
         parent = CreateProbe(WS_VISIBLE, {0, 0, 480, 640});
     }
     HWND Make(LPCWSTR cls, DWORD style, RECT r, int id, LPCWSTR text = u"") {
-        return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                               r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                               nullptr);
+        return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     }
     // Notifications the parent got from control id, in order.
     std::vector<WORD> Notes(int id) const {
         std::vector<WORD> out;
         for (const LoggedMessage& m : log)
-            if (m.hwnd == parent && m.msg == WM_COMMAND && LOWORD(m.wParam) == id) out.push_back(HIWORD(m.wParam));
+            if (m.hwnd == parent && m.msg == WM_COMMAND && LOWORD(m.wParam) == id)
+                out.push_back(HIWORD(m.wParam));
         return out;
     }
     int NoteCount(int id, WORD code) const {
         int n = 0;
-        for (WORD c : Notes(id)) n += c == code;
+        for (WORD c : Notes(id))
+            n += c == code;
         return n;
     }
     std::u16string Clipboard() {
         std::u16string s;
         if (!OpenClipboard(parent)) return s;
         if (HANDLE d = GetClipboardData(CF_UNICODETEXT))
-            for (auto* p = static_cast<const WCHAR*>(d); *p; ++p) s += *p;
+            for (auto* p = static_cast<const WCHAR*>(d); *p; ++p)
+                s += *p;
         CloseClipboard();
         return s;
     }
@@ -182,7 +185,8 @@ TEST_F(ControlsTest, AutomaticRadioButtonsCheckOneOfTheirGroup) {
 
 TEST_F(ControlsTest, ComboBoxDropsListsAndSelects) {
     HWND cb = Make(WC_COMBOBOX, CBS_DROPDOWNLIST | WS_TABSTOP, {10, 10, 210, 200}, 121);
-    for (LPCWSTR s : {u"Tahoma", u"Courier New", u"Arial"}) SendMessageW(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (LPCWSTR s : {u"Tahoma", u"Courier New", u"Arial"})
+        SendMessageW(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     EXPECT_EQ(SendMessageW(cb, CB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageW(cb, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(SendMessageW(cb, CB_SETCURSEL, 1, 0), 1);
@@ -223,13 +227,18 @@ TEST_F(ControlsTest, ComboBoxDropsListsAndSelects) {
 }
 
 TEST_F(ControlsTest, ListBoxSortsSelectsAndScrolls) {
-    HWND lb = Make(WC_LISTBOX, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER, {10, 10, 210, 110}, 50);
-    for (LPCWSTR s : {u"delta", u"Alpha", u"charlie", u"bravo"}) SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    HWND lb =
+        Make(WC_LISTBOX, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER, {10, 10, 210, 110}, 50);
+    for (LPCWSTR s : {u"delta", u"Alpha", u"charlie", u"bravo"})
+        SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     WCHAR buf[16];
     SendMessageW(lb, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
     EXPECT_EQ(std::u16string(buf), u"Alpha");
-    EXPECT_EQ(SendMessageW(lb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"CHARLIE")), 2);
-    for (int i = 0; i < 20; ++i) SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"zulu"));
+    EXPECT_EQ(SendMessageW(lb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(u"CHARLIE")),
+              2);
+    for (int i = 0; i < 20; ++i)
+        SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"zulu"));
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(lb, SB_VERT, &si);
     EXPECT_EQ(si.nMax, 23);
@@ -266,8 +275,8 @@ TEST_F(ControlsTest, StaticShowsTextAndIcons) {
     static const IconResource icons[] = {{u"icon0", 0, 2, 2, px}};
     static const ResourceTable table{{}, {}, {}, {}, {}, icons};
     SetResourceTable(&table);
-    HWND icon = CreateWindowExW(0, WC_STATIC, u"ICON0", WS_CHILD | WS_VISIBLE | SS_ICON, 20, 20, 50, 50, parent,
-                                nullptr, nullptr, nullptr);
+    HWND icon = CreateWindowExW(0, WC_STATIC, u"ICON0", WS_CHILD | WS_VISIBLE | SS_ICON, 20, 20, 50,
+                                50, parent, nullptr, nullptr, nullptr);
     EXPECT_TRUE(SendMessageW(icon, STM_GETICON, 0, 0));
     EXPECT_EQ(ScreenRect(icon).right, 22); // takes the icon's size
     HWND text = Make(WC_STATIC, SS_CENTER, {0, 100, 480, 130}, 181, u"abc");

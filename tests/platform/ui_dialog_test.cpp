@@ -11,8 +11,17 @@ constexpr DLGITEMTEMPLATE kMessageItems[] = {
     {SS_CENTER, 0, 4, 4, 126, 14, 181, u"STATIC", u"text"},
     {BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 52, 26, 26, 12, IDOK, u"BUTTON", u"ОК"},
 };
-constexpr DLGTEMPLATE kMessage{WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 2, 4, 16, 130, 44,
-                               u"Ошибка", 0, nullptr, kMessageItems};
+constexpr DLGTEMPLATE kMessage{WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                               0,
+                               2,
+                               4,
+                               16,
+                               130,
+                               44,
+                               u"Ошибка",
+                               0,
+                               nullptr,
+                               kMessageItems};
 
 // An edit, a check box and two buttons; the procedure keeps what it saw.
 constexpr DLGITEMTEMPLATE kFormItems[] = {
@@ -21,8 +30,8 @@ constexpr DLGITEMTEMPLATE kFormItems[] = {
     {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 10, 40, 30, 12, IDOK, u"BUTTON", u"ОК"},
     {BS_PUSHBUTTON | WS_TABSTOP, 0, 45, 40, 30, 12, IDCANCEL, u"BUTTON", u"Отмена"},
 };
-constexpr DLGTEMPLATE kForm{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 4, 20, 20, 100, 60, u"Form", 0, nullptr,
-                            kFormItems};
+constexpr DLGTEMPLATE kForm{
+    WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 4, 20, 20, 100, 60, u"Form", 0, nullptr, kFormItems};
 
 struct FormLog {
     std::vector<int> commands;
@@ -54,7 +63,9 @@ INT_PTR FormProc(HWND h, UINT msg, WPARAM w, LPARAM) {
     return TRUE;
 }
 
-INT_PTR PlainProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR PlainProc(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
 
 TEST_F(DialogTest, TemplateBecomesWindowsAtDialogUnitRectangles) {
     // The test system font is 8 x 16, so a dialog unit is 2 pixels across and 2 down.
@@ -139,7 +150,8 @@ TEST_F(DialogTest, EscapeAndTheCloseBoxCancel) {
         HWND dlg = FindWindowW(WC_DIALOG, u"Form");
         const RECT r = ScreenRect(dlg);
         // The close box sits at the right end of the caption.
-        TapAt({r.right - 1 - GetSystemMetrics(SM_CYCAPTION) / 2, r.top + 1 + GetSystemMetrics(SM_CYCAPTION) / 2});
+        TapAt({r.right - 1 - GetSystemMetrics(SM_CYCAPTION) / 2,
+               r.top + 1 + GetSystemMetrics(SM_CYCAPTION) / 2});
     }});
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kForm, owner, FormProc, 0), IDCANCEL);
     EXPECT_EQ(g_form.commands, (std::vector<int>{IDCANCEL}));
@@ -149,7 +161,9 @@ TEST_F(DialogTest, StylusOnTheOwnerIsRefusedWhileTheDialogRuns) {
     HWND owner = CreateProbe(WS_VISIBLE, {0, 0, 480, 640});
     g_form = {};
     g_form.owner = owner;
-    Script script({[] { TapAt({470, 630}); },
+    Script script({[] {
+                       TapAt({470, 630});
+                   },
                    [] { TapAt(Center(GetDlgItem(FindWindowW(WC_DIALOG, u"Form"), IDOK))); }});
     DialogBoxIndirectParamW(nullptr, &kForm, owner, FormProc, 0);
     EXPECT_FALSE(Saw(owner, WM_LBUTTONDOWN));
@@ -234,18 +248,25 @@ TEST_F(DialogTest, GetDlgItemIntReadsNumbersAndRefusesTheRest) {
         UINT value;
         BOOL ok;
     } cases[] = {
-        {u"42", FALSE, 42, TRUE},          {u"  7 ", FALSE, 7, TRUE},
-        {u"-5", TRUE, static_cast<UINT>(-5), TRUE}, {u"-5", FALSE, 0, FALSE},
-        {u"abc", FALSE, 0, FALSE},         {u"", TRUE, 0, FALSE},
-        {u"12a", FALSE, 0, FALSE},         {u"4294967295", FALSE, 4294967295u, TRUE},
-        {u"4294967296", FALSE, 0, FALSE},  {u"2147483648", TRUE, 0, FALSE},
-        {u"-2147483648", TRUE, 0x80000000u, TRUE}, {u"+3", TRUE, 3, TRUE},
+        {u"42", FALSE, 42, TRUE},
+        {u"  7 ", FALSE, 7, TRUE},
+        {u"-5", TRUE, static_cast<UINT>(-5), TRUE},
+        {u"-5", FALSE, 0, FALSE},
+        {u"abc", FALSE, 0, FALSE},
+        {u"", TRUE, 0, FALSE},
+        {u"12a", FALSE, 0, FALSE},
+        {u"4294967295", FALSE, 4294967295u, TRUE},
+        {u"4294967296", FALSE, 0, FALSE},
+        {u"2147483648", TRUE, 0, FALSE},
+        {u"-2147483648", TRUE, 0x80000000u, TRUE},
+        {u"+3", TRUE, 3, TRUE},
         {u"-", TRUE, 0, FALSE},
     };
     for (const Case& c : cases) {
         SetDlgItemTextW(dlg, 135, c.text);
         BOOL ok = 2;
-        EXPECT_EQ(GetDlgItemInt(dlg, 135, &ok, c.isSigned), c.value) << std::string(c.text, c.text + 0);
+        EXPECT_EQ(GetDlgItemInt(dlg, 135, &ok, c.isSigned), c.value)
+            << std::string(c.text, c.text + 0);
         EXPECT_EQ(ok, c.ok);
     }
     SetDlgItemInt(dlg, 135, static_cast<UINT>(-17), TRUE);

@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         dir = TempDir();
-        for (const char* f : {"a.txt", "c.TXT", "b.ini", "noext", ".hidden.txt", "sub/inner.txt", "sub/deeper/x.txt"}) {
+        for (const char* f : {"a.txt", "c.TXT", "b.ini", "noext", ".hidden.txt", "sub/inner.txt",
+                              "sub/deeper/x.txt"}) {
             fs::create_directories((fs::path(dir) / f).parent_path());
             std::ofstream(fs::path(dir) / f) << "x";
         }
@@ -197,8 +198,8 @@ TEST_F(FileDialogTest, CancelWritesNothingBack) {
 
 TEST_F(FileDialogTest, StartsInTheFolderOfTheLastAcceptedFile) {
     Script first({[&] {
-        TapItem(0); // sub
-    },
+                      TapItem(0); // sub
+                  },
                   [&] {
                       TapItem(1); // inner.txt
                       device::Key(VK_RETURN);
@@ -238,8 +239,9 @@ TEST_F(FileDialogTest, AMissingFolderIsReportedAndTheDialogStays) {
                        device::Key(VK_RETURN);
                    },
                    [&] {
-                       boxText = TextOf(ChildOfClass(GetActiveWindow(), u"STATIC", 1)); // after the icon
-                       device::Key(VK_RETURN); // closes the box
+                       boxText =
+                           TextOf(ChildOfClass(GetActiveWindow(), u"STATIC", 1)); // after the icon
+                       device::Key(VK_RETURN);                                    // closes the box
                    },
                    [&] { device::Key(VK_ESCAPE); }});
     EXPECT_FALSE(GetSaveFileNameW(&ofn));
@@ -251,9 +253,9 @@ TEST_F(FileDialogTest, ScreenshotOfTheOpenDialog) {
     // The folder's name differs from run to run; a fixed one is shown instead.
     bool matched = false;
     Script script({[&] {
-        SetWindowTextW(FolderLabel(), u"/home/user/docs");
-        TapItem(1);
-    },
+                       SetWindowTextW(FolderLabel(), u"/home/user/docs");
+                       TapItem(1);
+                   },
                    [&] {
                        matched = ScreenMatches("ui_file_dialog");
                        device::Key(VK_ESCAPE);

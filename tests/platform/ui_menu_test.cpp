@@ -22,7 +22,8 @@ constexpr MenuTemplateItem kMenu141[] = {
     {MF_STRING | MF_END, 154, u"Default"},
     {MF_STRING | MF_GRAYED | MF_END, 120, u"О программе"},
 };
-constexpr ACCEL kAccel[] = {{FVIRTKEY | FCONTROL, 'N', 101}, {FVIRTKEY | FCONTROL, VK_TAB, 199},
+constexpr ACCEL kAccel[] = {{FVIRTKEY | FCONTROL, 'N', 101},
+                            {FVIRTKEY | FCONTROL, VK_TAB, 199},
                             {FVIRTKEY | FCONTROL | FSHIFT, 'S', 105}};
 constexpr StringResource kStrings[] = {{144, u"Файл"}, {145, u"Меню"}};
 constexpr MenuResource kMenus[] = {{nullptr, 141, kMenu141}};
@@ -41,10 +42,12 @@ protected:
     }
     // A window that logs WM_INITMENUPOPUP together with whether a menu was on screen then.
     HWND Owner() {
-        return CreateProbe(WS_VISIBLE, {0, 0, 480, 640}, nullptr, [this](HWND h, UINT m, WPARAM w, LPARAM l) {
-            if (m == WM_INITMENUPOPUP) opened.push_back({reinterpret_cast<HMENU>(w), MenuWindows()});
-            return DefWindowProcW(h, m, w, l);
-        });
+        return CreateProbe(WS_VISIBLE, {0, 0, 480, 640}, nullptr,
+                           [this](HWND h, UINT m, WPARAM w, LPARAM l) {
+                               if (m == WM_INITMENUPOPUP)
+                                   opened.push_back({reinterpret_cast<HMENU>(w), MenuWindows()});
+                               return DefWindowProcW(h, m, w, l);
+                           });
     }
     static int MenuWindows() {
         int n = 0;
@@ -189,14 +192,16 @@ TEST_F(MenuTest, KeyboardMovesOpensAndChooses) {
     HMENU m = LoadMenuW(nullptr, MAKEINTRESOURCEW(141));
     // Down from nothing selects the first item; the next Down skips the separator; the third
     // reaches "Недавние", Right opens it with its first item selected.
-    for (UINT k : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}) device::Key(k);
+    for (UINT k : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN})
+        device::Key(k);
     EXPECT_TRUE(TrackPopupMenuEx(GetSubMenu(m, 0), 0, 10, 10, owner, nullptr));
     Pump();
     EXPECT_EQ(Commands(owner), std::vector<UINT>{65535});
 
     // Escape closes a submenu first, then the menu; nothing is chosen.
     log.clear();
-    for (UINT k : {VK_UP, VK_UP, VK_RIGHT, VK_ESCAPE, VK_ESCAPE}) device::Key(k);
+    for (UINT k : {VK_UP, VK_UP, VK_RIGHT, VK_ESCAPE, VK_ESCAPE})
+        device::Key(k);
     EXPECT_TRUE(TrackPopupMenuEx(GetSubMenu(m, 0), 0, 10, 10, owner, nullptr));
     Pump();
     EXPECT_TRUE(Commands(owner).empty());
@@ -210,7 +215,9 @@ TEST_F(MenuTest, GreyedItemsAndTheOpeningReleaseChooseNothing) {
     // The release of the press that opened the menu lands on its first item: no choice.
     device::StylusUp(30, 30);
     Script script({[] { TapAt(ItemCenter(2, 1)); }, // "Открыть..." is greyed
-                   [] { TapAt({470, 630}); }});     // outside: closes
+                   [] {
+                       TapAt({470, 630});
+                   }}); // outside: closes
     EXPECT_TRUE(TrackPopupMenuEx(GetSubMenu(m, 0), 0, 20, 20, owner, nullptr));
     Pump();
     EXPECT_TRUE(Commands(owner).empty());
@@ -324,7 +331,8 @@ TEST_F(MenuTest, StringsLoadAndTruncate) {
 
 TEST_F(MenuTest, TheCaretDoesNotShowThroughAMenu) {
     HWND owner = Owner();
-    HWND edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, owner, nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, owner,
+                                nullptr, nullptr, nullptr);
     SetFocus(edit);
     Pump();
     // The caret: a 1-pixel line at the text's start, inverting the white field.
@@ -346,7 +354,8 @@ TEST_F(MenuTest, ScreenshotOfAMenuWithASubmenu) {
     HMENU m = LoadMenuW(nullptr, MAKEINTRESOURCEW(141));
     HMENU menu = GetSubMenu(m, 1);
     bool matched = false;
-    for (UINT k : {VK_DOWN, VK_RIGHT, VK_DOWN}) device::Key(k);
+    for (UINT k : {VK_DOWN, VK_RIGHT, VK_DOWN})
+        device::Key(k);
     Script script({[&] {
         matched = ScreenMatches("ui_menu");
         device::Key(VK_ESCAPE);

@@ -8,12 +8,14 @@ namespace {
 constexpr DLGITEMTEMPLATE kCommonItems[] = {
     {BS_CHECKBOX | WS_TABSTOP, 0, 4, 4, 120, 10, 180, u"BUTTON", u"Статусная строка"},
 };
-constexpr DLGTEMPLATE kCommon{WS_CHILD, 0, 1, 0, 0, 150, 100, u"Основные", 0, nullptr, kCommonItems};
+constexpr DLGTEMPLATE kCommon{WS_CHILD, 0,           1, 0,       0,           150,
+                              100,      u"Основные", 0, nullptr, kCommonItems};
 constexpr DLGITEMTEMPLATE kOtherItems[] = {
     {WS_BORDER | WS_TABSTOP, 0, 4, 4, 40, 12, 135, u"EDIT", u""},
     {BS_PUSHBUTTON | WS_TABSTOP, 0, 4, 20, 80, 12, 190, u"BUTTON", u"Очистить недавние"},
 };
-constexpr DLGTEMPLATE kOther{WS_POPUP | WS_CAPTION, 0, 2, 0, 0, 150, 100, u"Остальные", 0, nullptr, kOtherItems};
+constexpr DLGTEMPLATE kOther{WS_POPUP | WS_CAPTION, 0, 2,       0,          0, 150, 100,
+                             u"Остальные",          0, nullptr, kOtherItems};
 constexpr DialogResource kDialogs[] = {{u"COMMONPAGE", 0, &kCommon}, {u"OTHERPAGE", 0, &kOther}};
 const ResourceTable kTable{kDialogs, {}, {}, {}, {}, {}};
 
@@ -81,7 +83,8 @@ protected:
     }
     int Count(UINT code) const {
         int n = 0;
-        for (auto& [page, c] : g_pages.notes) n += c == code;
+        for (auto& [page, c] : g_pages.notes)
+            n += c == code;
         return n;
     }
     HWND owner = nullptr;
@@ -119,7 +122,8 @@ TEST_F(SheetTest, TheSheetFillsTheWorkAreaWithTabsAlongTheBottom) {
     std::u16string title;
     Script script({[&] {
                        sheet = ScreenRect(g_pages.sheet);
-                       HWND p = reinterpret_cast<HWND>(SendMessageW(g_pages.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                       HWND p = reinterpret_cast<HWND>(
+                           SendMessageW(g_pages.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
                        page = ScreenRect(p);
                        title = TextOf(g_pages.sheet);
                        // The second tab, below the page: tabs are as wide as their titles
@@ -127,7 +131,8 @@ TEST_F(SheetTest, TheSheetFillsTheWorkAreaWithTabsAlongTheBottom) {
                        TapAt({1 + 80 + 44, static_cast<int>(page.bottom) + 10});
                    },
                    [&] {
-                       HWND p = reinterpret_cast<HWND>(SendMessageW(g_pages.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                       HWND p = reinterpret_cast<HWND>(
+                           SendMessageW(g_pages.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
                        // The page's own button reports to the page.
                        TapAt(Center(GetDlgItem(p, 190)));
                    },
@@ -182,7 +187,8 @@ TEST_F(SheetTest, CtrlTabTurnsThePages) {
                        device::KeyUp(VK_CONTROL);
                    },
                    [&] {
-                       HWND page = reinterpret_cast<HWND>(SendMessageW(g_pages.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                       HWND page = reinterpret_cast<HWND>(
+                           SendMessageW(g_pages.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
                        current = GetWindowLongPtrW(page, DWL_USER);
                        device::Key(VK_ESCAPE);
                    }});
@@ -219,8 +225,10 @@ TEST_F(MessageBoxTest, AnswersComeFromItsButtons) {
         {MB_OKCANCEL | MB_ICONQUESTION, {VK_ESCAPE}, IDCANCEL},
     };
     for (const Case& c : cases) {
-        for (UINT k : c.keys) device::Key(k);
-        EXPECT_EQ(MessageBoxW(owner, u"Сохранить изменения?", u"Предупреждение", c.type), c.expected)
+        for (UINT k : c.keys)
+            device::Key(k);
+        EXPECT_EQ(MessageBoxW(owner, u"Сохранить изменения?", u"Предупреждение", c.type),
+                  c.expected)
             << "type " << c.type;
         EXPECT_TRUE(IsWindowEnabled(owner));
     }
@@ -246,7 +254,8 @@ TEST_F(MessageBoxTest, SizedToItsTextWithinTheScreen) {
     const RECT wide = sizeFor(std::u16string(40, u'ж'));
     const RECT tall = sizeFor(std::u16string(200, u'ж'));
     std::u16string lines;
-    for (int i = 0; i < 100; ++i) lines += u"строка\n";
+    for (int i = 0; i < 100; ++i)
+        lines += u"строка\n";
     const RECT huge = sizeFor(lines);
     EXPECT_LT(small.right - small.left, wide.right - wide.left);
     EXPECT_GT(tall.right - tall.left, wide.right - wide.left);
@@ -269,7 +278,8 @@ TEST_F(MessageBoxTest, ScreenshotOfAQuestion) {
         matched = ScreenMatches("ui_message_box");
         device::Key(VK_ESCAPE);
     }});
-    MessageBoxW(owner, u"Сохранить изменения в \"Untitled1\"?", u"Предупреждение", MB_YESNOCANCEL | MB_ICONQUESTION);
+    MessageBoxW(owner, u"Сохранить изменения в \"Untitled1\"?", u"Предупреждение",
+                MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_TRUE(matched);
 }
 

@@ -304,8 +304,12 @@ TEST_F(LayoutTest, RandomRelayoutsKeepTheTextAndFit) {
             }
             break;
         }
-        case 1: Wrap(doc, width); break;
-        case 2: doc.d.displayLineCount = RewrapAll(doc.d.displayHead, 1, width); break;
+        case 1:
+            Wrap(doc, width);
+            break;
+        case 2:
+            doc.d.displayLineCount = RewrapAll(doc.d.displayHead, 1, width);
+            break;
         default: {
             std::uint32_t row = random(doc.d.displayLineCount);
             doc.d.displayLineCount += RewrapRealLine(doc.Row(row), width);
@@ -324,6 +328,28 @@ TEST_F(LayoutTest, FindWidestLine) {
     EXPECT_EQ(index, 2);
     EXPECT_EQ(FindWidestLine(doc.Row(3), &index), 16u);
     EXPECT_EQ(index, 0);
+}
+
+TEST_F(LayoutTest, AVeryLongLineIsWarnedAboutForEachNewMaximum) {
+    UseMono({.charWidth = 1000});
+    // 1,789,570 and 1,800,000 characters of 1000 pixels pass the bound; the shorter line after
+    // them is no new maximum.
+    std::string text = "short\n" + std::string(1789570, 'x') + "\n" + std::string(1800000, 'y') +
+                       "\n" + std::string(1790000, 'z');
+    TestDoc doc(text);
+    std::vector<std::u16string> captions;
+    device::SetIdleHook([&](int) {
+        WCHAR caption[64] = {};
+        GetWindowTextW(GetActiveWindow(), caption, 64);
+        captions.push_back(caption);
+        device::Key(captions.size() > 5 ? VK_ESCAPE : VK_RETURN);
+        return captions.size() < 10;
+    });
+    std::int32_t index;
+    EXPECT_EQ(FindWidestLine(doc.Row(0), &index), 1800000000u);
+    device::SetIdleHook(nullptr);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(captions, (std::vector<std::u16string>{u"Warning", u"Warning"}));
 }
 
 TEST_F(LayoutTest, WordDelimitersAppendUpToSixtyFour) {

@@ -115,6 +115,8 @@ BOOL GetCaretPos(LPPOINT pt) {
     return TRUE;
 }
 
-UINT GetCaretBlinkTime() { return 530; }
+UINT GetCaretBlinkTime() {
+    return 530;
+}
 
 } // namespace ce

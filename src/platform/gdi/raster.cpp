@@ -407,6 +407,8 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int w, int h, UINT, HBRUSH fl
     return TRUE;
 }
 
+bool detail::IsLiveIcon(HICON icon) { return icon && Icons().count(icon) != 0; }
+
 BOOL DestroyIcon(HICON icon) {
     if (!icon || !Icons().erase(icon)) return FALSE;
     delete icon;

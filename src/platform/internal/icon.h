@@ -17,5 +17,7 @@ namespace ce::detail {
 
 // Copies a width x height ARGB image into a new icon; null for a non-positive size.
 HICON CreateIconImage(int width, int height, const std::uint32_t* argb);
+// True for an icon that exists (not destroyed).
+bool IsLiveIcon(HICON icon);
 
 } // namespace ce::detail

@@ -13,9 +13,8 @@ namespace ce::detail {
 
 // ---- sizes at the device's dpi ----
 int Scaled(int px96);
-// The height of a line of text in the font (tmHeight), and its average character width.
+// The height of a line of text in the font (tmHeight).
 int FontHeight(HFONT font);
-int FontAveWidth(HFONT font);
 // The font a control draws with: the one given by WM_SETFONT, else the system font.
 HFONT ControlFont(HFONT font);
 
@@ -63,8 +62,8 @@ bool EqualNoCase(const std::u16string& a, const std::u16string& b);
 // ---- dialogs ----
 // Creates a dialog from a template (the work behind CreateDialogIndirectParamW); modal dialogs
 // are always shown, modeless ones only with WS_VISIBLE.
-HWND CreateDialogFromTemplate(HINSTANCE instance, const DLGTEMPLATE* tmpl, HWND owner,
-                              DLGPROC proc, LPARAM param, bool modal);
+HWND CreateDialogFromTemplate(HINSTANCE instance, const DLGTEMPLATE* tmpl, HWND owner, DLGPROC proc,
+                              LPARAM param, bool modal);
 // Runs the modal loop of a dialog created for it: disables the owner, shows the dialog, and
 // returns the value given to EndDialog (IDCANCEL when the loop met WM_QUIT). filter, when
 // given, sees each message first and returns true for the ones it handled.
@@ -76,18 +75,12 @@ HWND CreatePlainDialog(HWND owner, DWORD style, DWORD exStyle, LPCWSTR caption, 
 // A control of the dialog, given the dialog's font.
 HWND CreateChild(HWND parent, LPCWSTR cls, LPCWSTR text, DWORD style, const RECT& r, int id,
                  DWORD exStyle = 0);
-// The dialog's font and base units (pixels per 4 horizontal and 8 vertical dialog units).
+// The dialog's font (the system font for windows that are not dialogs).
 HFONT DialogFont(HWND dialog);
-SIZE DialogBaseUnits(HFONT font);
-bool IsDialog(HWND h);
 // True when the window is a push button (default or not).
 bool IsPushButton(HWND h);
 // The id of the dialog's default push button (DM_GETDEFID, else IDOK).
 int DefaultId(HWND dialog);
-// The dialog whose keyboard interface covers h: its nearest dialog ancestor that is not a
-// child dialog (DS_CONTROL).
-HWND OuterDialog(HWND h);
-bool IsInMenuLoop();
 
 // ---- class registration (called from RegisterSystemClasses) ----
 void RegisterDialogClass();

@@ -48,10 +48,12 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_NO_UNICODE_TRANSLATION,
      u"No mapping for the Unicode character exists in the target multi-byte code page."},
     {ERROR_INVALID_WINDOW_HANDLE, u"Invalid window handle."},
+    {ERROR_INVALID_MENU_HANDLE, u"Invalid menu handle."},
     {ERROR_CANNOT_FIND_WND_CLASS, u"Cannot find window class."},
     {ERROR_CLASS_ALREADY_EXISTS, u"Class already exists."},
     {ERROR_CLASS_DOES_NOT_EXIST, u"Class does not exist."},
     {ERROR_CLIPBOARD_NOT_OPEN, u"Thread does not have a clipboard open."},
+    {ERROR_POPUP_ALREADY_ACTIVE, u"Popup menu already active."},
     {ERROR_RESOURCE_NAME_NOT_FOUND,
      u"The specified resource name cannot be found in the image file."},
 };

@@ -15,13 +15,19 @@ struct ButtonState {
     bool spaceDown = false;
 };
 
-DWORD Type(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & BS_TYPEMASK; }
+DWORD Type(HWND h) {
+    return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & BS_TYPEMASK;
+}
 
-bool IsPush(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW; }
+bool IsPush(DWORD t) {
+    return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW;
+}
 bool IsCheck(DWORD t) {
     return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
 }
-bool IsRadio(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
+bool IsRadio(DWORD t) {
+    return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
+}
 
 // A push button shows itself as the default while it has the focus, or while it is the
 // dialog's default and no other push button has the focus.
@@ -48,8 +54,10 @@ void SetPushed(HWND h, ButtonState* s, bool pushed) {
 // What a click does: automatic kinds change their own state first.
 void Click(HWND h, ButtonState* s) {
     const DWORD t = Type(h);
-    if (t == BS_AUTOCHECKBOX) SendMessageW(h, BM_SETCHECK, s->check ? BST_UNCHECKED : BST_CHECKED, 0);
-    else if (t == BS_AUTO3STATE) SendMessageW(h, BM_SETCHECK, (s->check + 1) % 3, 0);
+    if (t == BS_AUTOCHECKBOX)
+        SendMessageW(h, BM_SETCHECK, s->check ? BST_UNCHECKED : BST_CHECKED, 0);
+    else if (t == BS_AUTO3STATE)
+        SendMessageW(h, BM_SETCHECK, (s->check + 1) % 3, 0);
     else if (t == BS_AUTORADIOBUTTON) {
         HWND parent = GetParent(h);
         // The other automatic radio buttons of the group go off.
@@ -62,7 +70,8 @@ void Click(HWND h, ButtonState* s) {
     if (IsWindow(h)) NotifyParent(h, BN_CLICKED);
 }
 
-void PaintPush(HWND h, HDC dc, ButtonState* s, const RECT& r, const std::u16string& text, DWORD style) {
+void PaintPush(HWND h, HDC dc, ButtonState* s, const RECT& r, const std::u16string& text,
+               DWORD style) {
     const bool enabled = IsWindowEnabled(h);
     const bool def = ShowsDefault(h);
     const int edge = def ? std::max(2, Scaled(2)) : 1;
@@ -84,7 +93,8 @@ void PaintPush(HWND h, HDC dc, ButtonState* s, const RECT& r, const std::u16stri
     }
 }
 
-void PaintMark(HWND h, HDC dc, ButtonState* s, const RECT& r, const std::u16string& text, DWORD style) {
+void PaintMark(HWND h, HDC dc, ButtonState* s, const RECT& r, const std::u16string& text,
+               DWORD style) {
     const DWORD t = style & BS_TYPEMASK;
     const bool enabled = IsWindowEnabled(h);
     const int fh = FontHeight(s->font);
@@ -121,8 +131,10 @@ void PaintMark(HWND h, HDC dc, ButtonState* s, const RECT& r, const std::u16stri
     }
     const int gap = Scaled(5);
     RECT tr = r;
-    if (leftText) tr.right = b.left - gap;
-    else tr.left = b.right + gap;
+    if (leftText)
+        tr.right = b.left - gap;
+    else
+        tr.left = b.right + gap;
     SetTextColor(dc, enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
     UINT fmt = DT_LEFT | DT_VCENTER | ((style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
     RECT calc = tr;
@@ -130,7 +142,8 @@ void PaintMark(HWND h, HDC dc, ButtonState* s, const RECT& r, const std::u16stri
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, fmt);
     if (GetFocus() == h && !text.empty()) {
         const int th = calc.bottom - calc.top;
-        RECT fr{tr.left - 1, (r.top + r.bottom - th) / 2 - 1, std::min(tr.right, calc.right) + 1, 0};
+        RECT fr{tr.left - 1, (r.top + r.bottom - th) / 2 - 1, std::min(tr.right, calc.right) + 1,
+                0};
         fr.bottom = fr.top + th + 2;
         DrawFocus(dc, fr);
     }
@@ -143,7 +156,8 @@ void PaintGroup(HWND h, HDC dc, ButtonState* s, const RECT& r, const std::u16str
     if (text.empty()) return;
     RECT tr{r.left + Scaled(6), r.top, r.right - Scaled(6), r.top + fh};
     RECT calc = tr;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc,
+              DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
     calc.left -= Scaled(2);
     calc.right = std::min(calc.right + Scaled(2), tr.right);
     HBRUSH bg = ParentColors(h, dc, WM_CTLCOLORSTATIC);
@@ -164,9 +178,12 @@ void Paint(HWND h, ButtonState* s) {
     HGDIOBJ old = SelectObject(dc, ControlFont(s->font));
     SetBkMode(dc, TRANSPARENT);
     const std::u16string text = WindowText(h);
-    if (IsPush(t)) PaintPush(h, dc, s, r, text, style);
-    else if (t == BS_GROUPBOX) PaintGroup(h, dc, s, r, text);
-    else PaintMark(h, dc, s, r, text, style);
+    if (IsPush(t))
+        PaintPush(h, dc, s, r, text, style);
+    else if (t == BS_GROUPBOX)
+        PaintGroup(h, dc, s, r, text);
+    else
+        PaintMark(h, dc, s, r, text, style);
     SelectObject(dc, old);
     EndPaint(h, &ps);
 }
@@ -174,10 +191,17 @@ void Paint(HWND h, ButtonState* s) {
 LRESULT CALLBACK_ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     ButtonState* s = StateOf<ButtonState>(h);
     switch (msg) {
-    case WM_NCCREATE: AttachState<ButtonState>(h); return DefWindowProcW(h, msg, w, l);
-    case WM_NCDESTROY: DetachState<ButtonState>(h); return DefWindowProcW(h, msg, w, l);
-    case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_NCCREATE:
+        AttachState<ButtonState>(h);
+        return DefWindowProcW(h, msg, w, l);
+    case WM_NCDESTROY:
+        DetachState<ButtonState>(h);
+        return DefWindowProcW(h, msg, w, l);
+    case WM_PAINT:
+        Paint(h, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_GETDLGCODE: {
         const DWORD t = Type(h);
         if (t == BS_GROUPBOX) return DLGC_STATIC;
@@ -194,14 +218,19 @@ LRESULT CALLBACK_ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         s->font = reinterpret_cast<HFONT>(w);
         if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    case BM_GETCHECK: return IsCheck(Type(h)) || IsRadio(Type(h)) ? s->check : 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case BM_GETCHECK:
+        return IsCheck(Type(h)) || IsRadio(Type(h)) ? s->check : 0;
     case BM_SETCHECK: {
         const DWORD t = Type(h);
         if (!IsCheck(t) && !IsRadio(t)) return 0;
         UINT v = static_cast<UINT>(w);
-        if (v > BST_INDETERMINATE || (v == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE))
+        if (v > BST_INDETERMINATE ||
+            (v == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE))
             v = v ? BST_CHECKED : BST_UNCHECKED;
         if (v != s->check) {
             s->check = v;
@@ -211,7 +240,9 @@ LRESULT CALLBACK_ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     case BM_GETSTATE:
         return s->check | (s->pushed ? BST_PUSHED : 0) | (GetFocus() == h ? BST_FOCUS : 0);
-    case BM_SETSTATE: SetPushed(h, s, w != 0); return 0;
+    case BM_SETSTATE:
+        SetPushed(h, s, w != 0);
+        return 0;
     case BM_SETSTYLE: {
         const DWORD old = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
         SetWindowLongW(h, GWL_STYLE, static_cast<LONG>((old & ~BS_TYPEMASK) | (w & BS_TYPEMASK)));
@@ -279,7 +310,8 @@ LRESULT CALLBACK_ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (IsPush(Type(h))) RepaintPushSiblings(h);
         if (GetWindowLongW(h, GWL_STYLE) & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
         return 0;
-    default: return DefWindowProcW(h, msg, w, l);
+    default:
+        return DefWindowProcW(h, msg, w, l);
     }
 }
 

@@ -18,7 +18,9 @@ struct ComboState {
     bool pressedInList = false;
 };
 
-int BoxHeight(const ComboState* s) { return FontHeight(s->font) + Scaled(10); }
+int BoxHeight(const ComboState* s) {
+    return FontHeight(s->font) + Scaled(10);
+}
 
 LRESULT List(ComboState* s, UINT msg, WPARAM w = 0, LPARAM l = 0) {
     return s->list ? SendMessageW(s->list, msg, w, l) : CB_ERR;
@@ -31,7 +33,8 @@ void CloseUp(HWND h, ComboState* s, bool accept) {
     ShowWindow(s->list, SW_HIDE);
     if (GetCapture() == h) ReleaseCapture();
     const int sel = static_cast<int>(List(s, LB_GETCURSEL));
-    if (!accept && sel != s->selBeforeDrop) List(s, LB_SETCURSEL, static_cast<WPARAM>(s->selBeforeDrop));
+    if (!accept && sel != s->selBeforeDrop)
+        List(s, LB_SETCURSEL, static_cast<WPARAM>(s->selBeforeDrop));
     InvalidateRect(h, nullptr, TRUE);
     NotifyParent(h, CBN_CLOSEUP);
     if (!IsWindow(h)) return;
@@ -52,7 +55,10 @@ void DropDown(HWND h, ComboState* s) {
     const int n = static_cast<int>(List(s, LB_GETCOUNT));
     const int ih = static_cast<int>(List(s, LB_GETITEMHEIGHT));
     const int sh = GetSystemMetrics(SM_CYSCREEN);
-    int want = std::max(1, std::min(n, std::max(3, (s->dropHeight - BoxHeight(s)) / std::max(1, ih)))) * ih + 2;
+    int want =
+        std::max(1, std::min(n, std::max(3, (s->dropHeight - BoxHeight(s)) / std::max(1, ih)))) *
+            ih +
+        2;
     // Room below the box or, failing that, above it; the larger when neither is enough.
     const int below = sh - wr.bottom, above = wr.top;
     int y = wr.bottom;
@@ -86,7 +92,10 @@ void DroppedStylus(HWND h, ComboState* s, UINT msg, LPARAM l) {
     GetClientRect(s->list, &lc);
     const bool inList = PtInRect(&lr, screen) != 0;
     const bool inListClient = inList && PtInRect(&lc, local);
-    const LRESULT hit = inListClient ? List(s, LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y))) : 0;
+    const LRESULT hit =
+        inListClient ? List(s, LB_ITEMFROMPOINT, 0,
+                            MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)))
+                     : 0;
     const bool onItem = inListClient && HIWORD(hit) == 0;
     if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
         if (inList && !inListClient) {
@@ -102,7 +111,8 @@ void DroppedStylus(HWND h, ComboState* s, UINT msg, LPARAM l) {
         return;
     }
     if (msg == WM_MOUSEMOVE) {
-        if ((s->pressedInList || GetKeyState(VK_LBUTTON) < 0) && onItem) List(s, LB_SETCURSEL, LOWORD(hit));
+        if ((s->pressedInList || GetKeyState(VK_LBUTTON) < 0) && onItem)
+            List(s, LB_SETCURSEL, LOWORD(hit));
         return;
     }
     // Up: on an item after a press in the list (or a drag from the box) chooses it.
@@ -126,28 +136,46 @@ void SelectAndNotify(HWND h, ComboState* s, int i) {
 void OnKey(HWND h, ComboState* s, UINT vk) {
     const bool alt = GetKeyState(VK_MENU) < 0;
     if (vk == VK_F1 + 3 || (alt && (vk == VK_DOWN || vk == VK_UP))) { // F4, Alt+arrows
-        if (s->dropped) CloseUp(h, s, true);
-        else DropDown(h, s);
+        if (s->dropped)
+            CloseUp(h, s, true);
+        else
+            DropDown(h, s);
         return;
     }
     if (s->dropped) {
-        if (vk == VK_RETURN) CloseUp(h, s, true);
-        else if (vk == VK_ESCAPE) CloseUp(h, s, false);
-        else SendMessageW(s->list, WM_KEYDOWN, vk, 0);
+        if (vk == VK_RETURN)
+            CloseUp(h, s, true);
+        else if (vk == VK_ESCAPE)
+            CloseUp(h, s, false);
+        else
+            SendMessageW(s->list, WM_KEYDOWN, vk, 0);
         return;
     }
     const int sel = static_cast<int>(List(s, LB_GETCURSEL));
     const int n = static_cast<int>(List(s, LB_GETCOUNT));
     switch (vk) {
     case VK_UP:
-    case VK_LEFT: SelectAndNotify(h, s, sel < 0 ? 0 : sel - 1); break;
+    case VK_LEFT:
+        SelectAndNotify(h, s, sel < 0 ? 0 : sel - 1);
+        break;
     case VK_DOWN:
-    case VK_RIGHT: SelectAndNotify(h, s, sel + 1); break;
-    case VK_PRIOR: SelectAndNotify(h, s, sel - 5); break;
-    case VK_NEXT: SelectAndNotify(h, s, sel + 5); break;
-    case VK_HOME: SelectAndNotify(h, s, 0); break;
-    case VK_END: SelectAndNotify(h, s, n - 1); break;
-    default: break;
+    case VK_RIGHT:
+        SelectAndNotify(h, s, sel + 1);
+        break;
+    case VK_PRIOR:
+        SelectAndNotify(h, s, sel - 5);
+        break;
+    case VK_NEXT:
+        SelectAndNotify(h, s, sel + 5);
+        break;
+    case VK_HOME:
+        SelectAndNotify(h, s, 0);
+        break;
+    case VK_END:
+        SelectAndNotify(h, s, n - 1);
+        break;
+    default:
+        break;
     }
 }
 
@@ -171,12 +199,17 @@ void Paint(HWND h, ComboState* s) {
     if (focused) FillSolid(dc, tr, GetSysColor(COLOR_HIGHLIGHT));
     const int sel = static_cast<int>(List(s, LB_GETCURSEL));
     if (sel >= 0) {
-        std::u16string text(static_cast<std::size_t>(std::max<LRESULT>(0, List(s, LB_GETTEXTLEN, static_cast<WPARAM>(sel)))) + 1, u'\0');
+        std::u16string text(static_cast<std::size_t>(std::max<LRESULT>(
+                                0, List(s, LB_GETTEXTLEN, static_cast<WPARAM>(sel)))) +
+                                1,
+                            u'\0');
         List(s, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
         text.resize(text.size() - 1);
         HGDIOBJ old = SelectObject(dc, ControlFont(s->font));
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT) : focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : fg);
+        SetTextColor(dc, !enabled  ? GetSysColor(COLOR_GRAYTEXT)
+                         : focused ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                   : fg);
         RECT t = tr;
         t.left += Scaled(2);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t,
@@ -189,16 +222,19 @@ void Paint(HWND h, ComboState* s) {
 LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     ComboState* s = StateOf<ComboState>(h);
     switch (msg) {
-    case WM_NCCREATE: AttachState<ComboState>(h); return DefWindowProcW(h, msg, w, l);
+    case WM_NCCREATE:
+        AttachState<ComboState>(h);
+        return DefWindowProcW(h, msg, w, l);
     case WM_CREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(l);
         s->dropHeight = cs->cy;
         DWORD ls = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
         if (cs->style & CBS_SORT) ls |= LBS_SORT;
-        s->list = CreateWindowExW(WS_EX_TOPMOST, WC_LISTBOX, nullptr, ls, 0, 0, cs->cx, 10, h, nullptr,
-                                  cs->hInstance, nullptr);
+        s->list = CreateWindowExW(WS_EX_TOPMOST, WC_LISTBOX, nullptr, ls, 0, 0, cs->cx, 10, h,
+                                  nullptr, cs->hInstance, nullptr);
         if (!s->list) return -1;
-        SetWindowPos(h, nullptr, 0, 0, cs->cx, BoxHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(h, nullptr, 0, 0, cs->cx, BoxHeight(s),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_DESTROY:
@@ -206,7 +242,9 @@ LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (IsWindow(s->list)) DestroyWindow(s->list);
         s->list = nullptr;
         return 0;
-    case WM_NCDESTROY: DetachState<ComboState>(h); return DefWindowProcW(h, msg, w, l);
+    case WM_NCDESTROY:
+        DetachState<ComboState>(h);
+        return DefWindowProcW(h, msg, w, l);
     case WM_SIZE: {
         // A combo box sized taller is told how far its list may drop; the box keeps its height.
         RECT r;
@@ -214,24 +252,31 @@ LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         const int height = r.bottom - r.top;
         if (height != BoxHeight(s) && s->list) {
             if (height > BoxHeight(s)) s->dropHeight = height;
-            SetWindowPos(h, nullptr, 0, 0, r.right - r.left, BoxHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(h, nullptr, 0, 0, r.right - r.left, BoxHeight(s),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return 0;
     }
-    case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+        Paint(h, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_GETDLGCODE:
-        return s->dropped ? DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS : DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return s->dropped ? DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS
+                          : DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT: {
         s->font = reinterpret_cast<HFONT>(w);
         List(s, WM_SETFONT, w, 0);
         RECT r;
         GetWindowRect(h, &r);
-        SetWindowPos(h, nullptr, 0, 0, r.right - r.left, BoxHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(h, nullptr, 0, 0, r.right - r.left, BoxHeight(s),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
         return 0;
     }
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
     case WM_ENABLE:
         if (!w) CloseUp(h, s, false);
         InvalidateRect(h, nullptr, TRUE);
@@ -262,14 +307,20 @@ LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_LBUTTONUP:
         if (s->dropped) DroppedStylus(h, s, msg, l);
         return 0;
-    case WM_KEYDOWN: OnKey(h, s, static_cast<UINT>(w)); return 0;
+    case WM_KEYDOWN:
+        OnKey(h, s, static_cast<UINT>(w));
+        return 0;
     case WM_CHAR: {
         if (w < 0x20) return 0;
         const WCHAR c[2] = {static_cast<WCHAR>(w), 0};
-        const int i = static_cast<int>(List(s, LB_FINDSTRING, static_cast<WPARAM>(List(s, LB_GETCURSEL)), reinterpret_cast<LPARAM>(c)));
+        const int i =
+            static_cast<int>(List(s, LB_FINDSTRING, static_cast<WPARAM>(List(s, LB_GETCURSEL)),
+                                  reinterpret_cast<LPARAM>(c)));
         if (i >= 0) {
-            if (s->dropped) List(s, LB_SETCURSEL, static_cast<WPARAM>(i));
-            else SelectAndNotify(h, s, i);
+            if (s->dropped)
+                List(s, LB_SETCURSEL, static_cast<WPARAM>(i));
+            else
+                SelectAndNotify(h, s, i);
         }
         return 0;
     }
@@ -291,8 +342,10 @@ LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         const int sel = static_cast<int>(List(s, LB_GETCURSEL));
         return sel < 0 ? 0 : List(s, LB_GETTEXTLEN, static_cast<WPARAM>(sel));
     }
-    case CB_ADDSTRING: return List(s, LB_ADDSTRING, w, l);
-    case CB_INSERTSTRING: return List(s, LB_INSERTSTRING, w, l);
+    case CB_ADDSTRING:
+        return List(s, LB_ADDSTRING, w, l);
+    case CB_INSERTSTRING:
+        return List(s, LB_INSERTSTRING, w, l);
     case CB_DELETESTRING: {
         const LRESULT r = List(s, LB_DELETESTRING, w, l);
         InvalidateRect(h, nullptr, TRUE);
@@ -303,29 +356,40 @@ LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         List(s, LB_RESETCONTENT);
         InvalidateRect(h, nullptr, TRUE);
         return CB_OKAY;
-    case CB_GETCOUNT: return List(s, LB_GETCOUNT);
-    case CB_GETCURSEL: return List(s, LB_GETCURSEL);
+    case CB_GETCOUNT:
+        return List(s, LB_GETCOUNT);
+    case CB_GETCURSEL:
+        return List(s, LB_GETCURSEL);
     case CB_SETCURSEL: {
         const LRESULT r = List(s, LB_SETCURSEL, w, l);
         InvalidateRect(h, nullptr, TRUE);
         return r;
     }
-    case CB_GETLBTEXT: return List(s, LB_GETTEXT, w, l);
-    case CB_GETLBTEXTLEN: return List(s, LB_GETTEXTLEN, w, l);
-    case CB_FINDSTRING: return List(s, LB_FINDSTRING, w, l);
-    case CB_FINDSTRINGEXACT: return List(s, LB_FINDSTRINGEXACT, w, l);
+    case CB_GETLBTEXT:
+        return List(s, LB_GETTEXT, w, l);
+    case CB_GETLBTEXTLEN:
+        return List(s, LB_GETTEXTLEN, w, l);
+    case CB_FINDSTRING:
+        return List(s, LB_FINDSTRING, w, l);
+    case CB_FINDSTRINGEXACT:
+        return List(s, LB_FINDSTRINGEXACT, w, l);
     case CB_SELECTSTRING: {
         const LRESULT r = List(s, LB_SELECTSTRING, w, l);
         InvalidateRect(h, nullptr, TRUE);
         return r;
     }
-    case CB_GETITEMDATA: return List(s, LB_GETITEMDATA, w, l);
-    case CB_SETITEMDATA: return List(s, LB_SETITEMDATA, w, l);
+    case CB_GETITEMDATA:
+        return List(s, LB_GETITEMDATA, w, l);
+    case CB_SETITEMDATA:
+        return List(s, LB_SETITEMDATA, w, l);
     case CB_SHOWDROPDOWN:
-        if (w) DropDown(h, s);
-        else CloseUp(h, s, false);
+        if (w)
+            DropDown(h, s);
+        else
+            CloseUp(h, s, false);
         return TRUE;
-    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDSTATE:
+        return s->dropped ? TRUE : FALSE;
     case CB_GETDROPPEDCONTROLRECT: {
         if (auto* r = reinterpret_cast<RECT*>(l)) {
             GetWindowRect(h, r);
@@ -333,7 +397,8 @@ LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         }
         return CB_OKAY;
     }
-    default: return DefWindowProcW(h, msg, w, l);
+    default:
+        return DefWindowProcW(h, msg, w, l);
     }
 }
 

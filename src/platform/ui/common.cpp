@@ -8,7 +8,9 @@
 
 namespace ce::detail {
 
-int Scaled(int px96) { return MulDiv(px96, device::CurrentProfile().dpi, 96); }
+int Scaled(int px96) {
+    return MulDiv(px96, device::CurrentProfile().dpi, 96);
+}
 
 namespace {
 TEXTMETRICW MetricsOf(HFONT font) {
@@ -26,8 +28,9 @@ HFONT ControlFont(HFONT font) {
     return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-int FontHeight(HFONT font) { return std::max<int>(1, MetricsOf(font).tmHeight); }
-int FontAveWidth(HFONT font) { return std::max<int>(1, MetricsOf(font).tmAveCharWidth); }
+int FontHeight(HFONT font) {
+    return std::max<int>(1, MetricsOf(font).tmHeight);
+}
 
 void FillSolid(HDC dc, const RECT& r, COLORREF color) {
     HBRUSH br = CreateSolidBrush(color);
@@ -43,7 +46,8 @@ void FrameSolid(HDC dc, const RECT& r, COLORREF color, int width) {
                            {r.left, r.bottom - width, r.right, r.bottom},
                            {r.left, r.top, r.left + width, r.bottom},
                            {r.right - width, r.top, r.right, r.bottom}};
-    for (const RECT& e : edges) FillRect(dc, &e, br);
+    for (const RECT& e : edges)
+        FillRect(dc, &e, br);
     DeleteObject(br);
 }
 
@@ -78,10 +82,18 @@ void DrawTriangle(HDC dc, const RECT& box, int dir, COLORREF color) {
     for (int i = 0; i < n; ++i) {
         RECT line{};
         switch (dir) {
-        case 0: line = {cx - n / 2 + i, cy - (n - 1 - i), cx - n / 2 + i + 1, cy + (n - i)}; break;
-        case 2: line = {cx + n / 2 - i, cy - (n - 1 - i), cx + n / 2 - i + 1, cy + (n - i)}; break;
-        case 1: line = {cx - (n - 1 - i), cy - n / 2 + i, cx + (n - i), cy - n / 2 + i + 1}; break;
-        default: line = {cx - (n - 1 - i), cy + n / 2 - i, cx + (n - i), cy + n / 2 - i + 1}; break;
+        case 0:
+            line = {cx - n / 2 + i, cy - (n - 1 - i), cx - n / 2 + i + 1, cy + (n - i)};
+            break;
+        case 2:
+            line = {cx + n / 2 - i, cy - (n - 1 - i), cx + n / 2 - i + 1, cy + (n - i)};
+            break;
+        case 1:
+            line = {cx - (n - 1 - i), cy - n / 2 + i, cx + (n - i), cy - n / 2 + i + 1};
+            break;
+        default:
+            line = {cx - (n - 1 - i), cy + n / 2 - i, cx + (n - i), cy + n / 2 - i + 1};
+            break;
         }
         FillRect(dc, &line, br);
     }
@@ -102,12 +114,15 @@ void DrawDisc(HDC dc, const RECT& box, COLORREF color) {
     if (pen) DeleteObject(pen);
 }
 
-void DrawFocus(HDC dc, const RECT& r) { DrawFocusRect(dc, &r); }
+void DrawFocus(HDC dc, const RECT& r) {
+    DrawFocusRect(dc, &r);
+}
 
 HBRUSH ParentColors(HWND h, HDC dc, UINT msg) {
     HWND parent = GetParent(h);
     LRESULT r = 0;
-    if (parent) r = SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h));
+    if (parent)
+        r = SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h));
     if (!r) r = DefWindowProcW(h, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h));
     return reinterpret_cast<HBRUSH>(r);
 }
@@ -130,8 +145,10 @@ std::u16string WindowText(HWND h) {
 std::u16string StripMnemonic(const std::u16string& s) {
     std::u16string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&' && i + 1 < s.size()) ++i;
-        else if (s[i] == u'&') continue;
+        if (s[i] == u'&' && i + 1 < s.size())
+            ++i;
+        else if (s[i] == u'&')
+            continue;
         out += s[i];
     }
     return out;

@@ -57,12 +57,18 @@ ModalFrame* FrameOf(HWND h) {
 LPCWSTR ClassForAtom(LPCWSTR cls) {
     if (!cls || !IS_INTRESOURCE(cls)) return cls;
     switch (reinterpret_cast<std::uintptr_t>(cls)) {
-    case 0x0080: return WC_BUTTON;
-    case 0x0081: return WC_EDIT;
-    case 0x0082: return WC_STATIC;
-    case 0x0083: return WC_LISTBOX;
-    case 0x0085: return WC_COMBOBOX;
-    default: return nullptr;
+    case 0x0080:
+        return WC_BUTTON;
+    case 0x0081:
+        return WC_EDIT;
+    case 0x0082:
+        return WC_STATIC;
+    case 0x0083:
+        return WC_LISTBOX;
+    case 0x0085:
+        return WC_COMBOBOX;
+    default:
+        return nullptr;
     }
 }
 
@@ -70,9 +76,13 @@ LRESULT DlgCode(HWND h, const MSG* m = nullptr) {
     return SendMessageW(h, WM_GETDLGCODE, m ? m->wParam : 0, reinterpret_cast<LPARAM>(m));
 }
 
-bool Usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
+bool Usable(HWND h) {
+    return IsWindowVisible(h) && IsWindowEnabled(h);
+}
 
-bool IsControlParent(HWND h) { return (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
+bool IsControlParent(HWND h) {
+    return (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
+}
 
 // The dialog's controls in tab order, child dialogs (WS_EX_CONTROLPARENT) entered.
 void CollectControls(HWND parent, std::vector<HWND>& out, int depth = 0) {
@@ -100,7 +110,8 @@ HWND ControlOf(HWND dlg, HWND h) {
 HWND CheckedRadioInGroup(HWND dlg, HWND radio) {
     HWND c = radio;
     for (int n = 0; n < 256; ++n) {
-        if (Usable(c) && (DlgCode(c) & DLGC_RADIOBUTTON) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        if (Usable(c) && (DlgCode(c) & DLGC_RADIOBUTTON) &&
+            SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED)
             return c;
         c = GetNextDlgGroupItem(dlg, c, FALSE);
         if (!c || c == radio) break;
@@ -151,7 +162,8 @@ LRESULT DialogDefault(HWND h, UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
     case WM_ERASEBKGND: {
         HDC dc = reinterpret_cast<HDC>(w);
-        auto br = reinterpret_cast<HBRUSH>(SendMessageW(h, WM_CTLCOLORDLG, w, reinterpret_cast<LPARAM>(h)));
+        auto br = reinterpret_cast<HBRUSH>(
+            SendMessageW(h, WM_CTLCOLORDLG, w, reinterpret_cast<LPARAM>(h)));
         RECT r;
         GetClientRect(h, &r);
         FillRect(dc, &r, br ? br : GetSysColorBrush(COLOR_WINDOW));
@@ -167,13 +179,15 @@ LRESULT DialogDefault(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_CLOSE: {
         HWND cancel = GetDlgItem(h, IDCANCEL);
         if (cancel && !IsWindowEnabled(cancel)) return 0;
-        PostMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+        PostMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(cancel));
         return 0;
     }
     case WM_ACTIVATE:
         if (LOWORD(w) != WA_INACTIVE) {
             HWND f = h->lastFocus;
-            if (!IsWindow(f) || !IsChild(h, f) || !Usable(f)) f = GetNextDlgTabItem(h, nullptr, FALSE);
+            if (!IsWindow(f) || !IsChild(h, f) || !Usable(f))
+                f = GetNextDlgTabItem(h, nullptr, FALSE);
             SetFocus(f ? f : h);
         }
         return 0;
@@ -183,8 +197,8 @@ LRESULT DialogDefault(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     case WM_NEXTDLGCTL: {
-        HWND target = LOWORD(l) ? reinterpret_cast<HWND>(w)
-                                : GetNextDlgTabItem(h, GetFocus(), w != 0);
+        HWND target =
+            LOWORD(l) ? reinterpret_cast<HWND>(w) : GetNextDlgTabItem(h, GetFocus(), w != 0);
         if (target && (IsChild(h, target))) MoveFocus(target);
         return 0;
     }
@@ -200,32 +214,31 @@ LRESULT DialogDefault(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case DM_SETDEFID: {
         const int old = DefaultId(h);
         if (info) info->defId = static_cast<int>(w);
-        if (HWND o = GetDlgItem(h, old); o && IsPushButton(o)) SendMessageW(o, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        if (HWND o = GetDlgItem(h, old); o && IsPushButton(o))
+            SendMessageW(o, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
         if (HWND n = GetDlgItem(h, static_cast<int>(w)); n && IsPushButton(n))
             SendMessageW(n, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         return TRUE;
     }
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(info ? info->font : nullptr);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(info ? info->font : nullptr);
     case WM_NCDESTROY:
         if (info) {
             if (info->ownFont && info->font) DeleteObject(info->font);
             DS().dialogs.erase(h);
         }
         return DefWindowProcW(h, msg, w, l);
-    default: return DefWindowProcW(h, msg, w, l);
+    default:
+        return DefWindowProcW(h, msg, w, l);
     }
 }
 
 } // namespace
 
-bool IsDialog(HWND h) { return Info(h) != nullptr; }
-
 HFONT DialogFont(HWND h) {
     DialogInfo* info = Info(h);
     return info ? info->font : ControlFont(nullptr);
 }
-
-SIZE DialogBaseUnits(HFONT font) { return MeasureBase(font); }
 
 bool IsPushButton(HWND h) {
     return (DlgCode(h) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
@@ -234,14 +247,6 @@ bool IsPushButton(HWND h) {
 int DefaultId(HWND dlg) {
     const LRESULT r = SendMessageW(dlg, DM_GETDEFID, 0, 0);
     return HIWORD(r) == DC_HASDEFID ? static_cast<int>(LOWORD(r)) : IDOK;
-}
-
-HWND OuterDialog(HWND h) {
-    HWND found = nullptr;
-    for (HWND w = h; w; w = (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr)
-        if (IsDialog(w) && !(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) return w;
-        else if (IsDialog(w)) found = w;
-    return found;
 }
 
 HWND CreateDialogFromTemplate(HINSTANCE inst, const DLGTEMPLATE* t, HWND owner, DLGPROC proc,
@@ -255,10 +260,12 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, const DLGTEMPLATE* t, HWND owner, 
     bool ownFont = false;
     if ((t->style & DS_SETFONT) && t->typeface && t->typeface[0]) {
         LOGFONTW lf{};
-        lf.lfHeight = -MulDiv(t->pointSize ? t->pointSize : 8, GetDeviceCaps(nullptr, LOGPIXELSY), 72);
+        lf.lfHeight =
+            -MulDiv(t->pointSize ? t->pointSize : 8, GetDeviceCaps(nullptr, LOGPIXELSY), 72);
         lf.lfWeight = FW_NORMAL;
         lf.lfCharSet = DEFAULT_CHARSET;
-        for (int i = 0; i < LF_FACESIZE - 1 && t->typeface[i]; ++i) lf.lfFaceName[i] = t->typeface[i];
+        for (int i = 0; i < LF_FACESIZE - 1 && t->typeface[i]; ++i)
+            lf.lfFaceName[i] = t->typeface[i];
         font = CreateFontIndirectW(&lf);
         ownFont = font != nullptr;
     }
@@ -311,9 +318,10 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, const DLGTEMPLATE* t, HWND owner, 
         const RECT cr = ToPixels(base, it.x, it.y, it.cx, it.cy);
         LPCWSTR cls = ClassForAtom(it.windowClass);
         HWND c = cls ? CreateWindowExW(it.dwExtendedStyle | 0, cls, it.title,
-                                       (it.style | WS_CHILD | WS_VISIBLE) & ~WS_POPUP, cr.left, cr.top,
-                                       cr.right - cr.left, cr.bottom - cr.top, dlg,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(it.id)), inst, nullptr)
+                                       (it.style | WS_CHILD | WS_VISIBLE) & ~WS_POPUP, cr.left,
+                                       cr.top, cr.right - cr.left, cr.bottom - cr.top, dlg,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(it.id)), inst,
+                                       nullptr)
                      : nullptr;
         if (!c) {
             if (t->style & DS_NOFAILCREATE) continue;
@@ -353,7 +361,8 @@ INT_PTR RunModalDialog(HWND dlg, HWND owner, bool (*filter)(HWND, MSG&)) {
     if (!frame.ended && IsWindow(dlg)) {
         ShowWindow(dlg, SW_SHOW);
         DialogInfo* di = Info(dlg);
-        if (di && di->wantsInitialFocus && IsWindow(di->initialFocus) && IsChild(dlg, di->initialFocus))
+        if (di && di->wantsInitialFocus && IsWindow(di->initialFocus) &&
+            IsChild(dlg, di->initialFocus))
             MoveFocus(di->initialFocus);
         else if (!GetFocus() || (GetFocus() != dlg && !IsChild(dlg, GetFocus())))
             SetFocus(dlg);
@@ -388,7 +397,8 @@ HWND CreatePlainDialog(HWND owner, DWORD style, DWORD exStyle, LPCWSTR caption, 
     return CreateDialogFromTemplate(nullptr, &t, owner, proc, param, true);
 }
 
-HWND CreateChild(HWND parent, LPCWSTR cls, LPCWSTR text, DWORD style, const RECT& r, int id, DWORD exStyle) {
+HWND CreateChild(HWND parent, LPCWSTR cls, LPCWSTR text, DWORD style, const RECT& r, int id,
+                 DWORD exStyle) {
     HWND c = CreateWindowExW(exStyle, cls, text, style | WS_CHILD | WS_VISIBLE, r.left, r.top,
                              r.right - r.left, r.bottom - r.top, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
@@ -434,8 +444,10 @@ LRESULT DefDlgProcW(HWND h, UINT msg, WPARAM w, LPARAM l) {
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSCROLLBAR:
         case WM_CTLCOLORSTATIC:
-        case WM_INITDIALOG: return r;
-        default: return GetWindowLongPtrW(h, DWL_MSGRESULT);
+        case WM_INITDIALOG:
+            return r;
+        default:
+            return GetWindowLongPtrW(h, DWL_MSGRESULT);
         }
     }
     return detail::DialogDefault(h, msg, w, l);
@@ -528,7 +540,9 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
     // The group: from the nearest WS_GROUP at or before the control to the next WS_GROUP.
     const long pos = at - all.begin();
     long first = pos;
-    while (first > 0 && !(GetWindowLongW(all[static_cast<std::size_t>(first)], GWL_STYLE) & WS_GROUP)) --first;
+    while (first > 0 &&
+           !(GetWindowLongW(all[static_cast<std::size_t>(first)], GWL_STYLE) & WS_GROUP))
+        --first;
     long last = pos;
     while (last + 1 < static_cast<long>(all.size()) &&
            !(GetWindowLongW(all[static_cast<std::size_t>(last + 1)], GWL_STYLE) & WS_GROUP))
@@ -543,7 +557,8 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
 }
 
 BOOL IsDialogMessageW(HWND dlg, LPMSG m) {
-    if (!m || !IsWindow(dlg) || !m->hwnd || (m->hwnd != dlg && !IsChild(dlg, m->hwnd))) return FALSE;
+    if (!m || !IsWindow(dlg) || !m->hwnd || (m->hwnd != dlg && !IsChild(dlg, m->hwnd)))
+        return FALSE;
     if (m->message == WM_KEYDOWN) {
         const UINT vk = static_cast<UINT>(m->wParam);
         const LRESULT code = DlgCode(m->hwnd, m);
@@ -553,7 +568,8 @@ BOOL IsDialogMessageW(HWND dlg, LPMSG m) {
             if (all || (code & DLGC_WANTTAB) || GetKeyState(VK_CONTROL) < 0) break;
             {
                 HWND next = GetNextDlgTabItem(dlg, GetFocus(), GetKeyState(VK_SHIFT) < 0);
-                if (next && (DlgCode(next) & DLGC_RADIOBUTTON)) next = detail::CheckedRadioInGroup(dlg, next);
+                if (next && (DlgCode(next) & DLGC_RADIOBUTTON))
+                    next = detail::CheckedRadioInGroup(dlg, next);
                 detail::MoveFocus(next);
             }
             return TRUE;
@@ -597,16 +613,19 @@ BOOL IsDialogMessageW(HWND dlg, LPMSG m) {
             if (all) break;
             HWND ctl = GetDlgItem(dlg, IDCANCEL);
             if (ctl && !IsWindowEnabled(ctl)) return TRUE;
-            SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(ctl));
+            SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(ctl));
             return TRUE;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (m->message == WM_CHAR) {
         const WPARAM ch = m->wParam;
         const LRESULT code = DlgCode(m->hwnd, m);
-        if ((ch == 0x09 || ch == 0x0D || ch == 0x1B) && !(code & (DLGC_WANTALLKEYS | DLGC_WANTCHARS)))
+        if ((ch == 0x09 || ch == 0x0D || ch == 0x1B) &&
+            !(code & (DLGC_WANTALLKEYS | DLGC_WANTCHARS)))
             return TRUE;
     }
     TranslateMessage(m);
@@ -645,7 +664,8 @@ BOOL SetDlgItemInt(HWND dlg, int id, UINT value, BOOL isSigned) {
     int n = 0;
     unsigned long long v = value;
     const bool negative = isSigned && static_cast<int>(value) < 0;
-    if (negative) v = static_cast<unsigned long long>(-static_cast<long long>(static_cast<int>(value)));
+    if (negative)
+        v = static_cast<unsigned long long>(-static_cast<long long>(static_cast<int>(value)));
     WCHAR rev[16];
     do {
         rev[n++] = static_cast<WCHAR>(u'0' + v % 10);
@@ -653,7 +673,8 @@ BOOL SetDlgItemInt(HWND dlg, int id, UINT value, BOOL isSigned) {
     } while (v);
     int k = 0;
     if (negative) buf[k++] = u'-';
-    while (n) buf[k++] = rev[--n];
+    while (n)
+        buf[k++] = rev[--n];
     buf[k] = 0;
     return SetDlgItemTextW(dlg, id, buf);
 }
@@ -664,7 +685,8 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL* translated, BOOL isSigned) {
     if (!c) return 0;
     const std::u16string s = detail::WindowText(c);
     std::size_t i = 0;
-    while (i < s.size() && s[i] == u' ') ++i;
+    while (i < s.size() && s[i] == u' ')
+        ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
         negative = s[i] == u'-';
@@ -679,7 +701,8 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL* translated, BOOL isSigned) {
         ++i;
     }
     if (i == digits) return 0;
-    while (i < s.size() && s[i] == u' ') ++i;
+    while (i < s.size() && s[i] == u' ')
+        ++i;
     if (i != s.size()) return 0;
     if (isSigned) {
         if ((!negative && v > static_cast<unsigned long long>(INT_MAX)) ||
@@ -707,7 +730,8 @@ UINT IsDlgButtonChecked(HWND dlg, int id) {
 BOOL CheckRadioButton(HWND dlg, int first, int last, int check) {
     if (!IsWindow(dlg)) return FALSE;
     std::vector<HWND> kids;
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        kids.push_back(c);
     for (HWND c : kids) {
         const int id = GetDlgCtrlID(c);
         if (id >= first && id <= last && IsWindow(c))

@@ -29,17 +29,29 @@ struct EditState {
     int undoAnchor = 0, undoCaret = 0;
 };
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
-int SelStart(const EditState* s) { return std::min(s->anchor, s->caret); }
-int SelEnd(const EditState* s) { return std::max(s->anchor, s->caret); }
-bool IsLow(WCHAR c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool IsHigh(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
+DWORD Style(HWND h) {
+    return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
+}
+int SelStart(const EditState* s) {
+    return std::min(s->anchor, s->caret);
+}
+int SelEnd(const EditState* s) {
+    return std::max(s->anchor, s->caret);
+}
+bool IsLow(WCHAR c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+bool IsHigh(WCHAR c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
 
 std::u16string Shown(const EditState* s) {
     return s->password ? std::u16string(s->text.size(), s->password) : s->text;
 }
 
-int Margin() { return Scaled(3); }
+int Margin() {
+    return Scaled(3);
+}
 
 // Cumulative advance of every unit of the shown text.
 std::vector<int> Extents(const EditState* s) {
@@ -55,7 +67,9 @@ std::vector<int> Extents(const EditState* s) {
     return dx;
 }
 
-int XOf(const std::vector<int>& dx, int i) { return i <= 0 ? 0 : dx[static_cast<std::size_t>(i - 1)]; }
+int XOf(const std::vector<int>& dx, int i) {
+    return i <= 0 ? 0 : dx[static_cast<std::size_t>(i - 1)];
+}
 
 int TextWidth(const EditState* s) {
     const std::vector<int> dx = Extents(s);
@@ -110,9 +124,12 @@ void ScrollToCaret(HWND h, EditState* s) {
     const int view = ViewWidth(h);
     const int x = XOf(dx, s->caret);
     int scroll = s->scroll;
-    if (width <= view) scroll = 0;
-    else if (x < scroll) scroll = std::max(0, x - view / 4);
-    else if (x > scroll + view) scroll = std::min(width - view, x - view + view / 4);
+    if (width <= view)
+        scroll = 0;
+    else if (x < scroll)
+        scroll = std::max(0, x - view / 4);
+    else if (x > scroll + view)
+        scroll = std::min(width - view, x - view + view / 4);
     scroll = std::clamp(scroll, 0, std::max(0, width - view));
     if (scroll != s->scroll) {
         s->scroll = scroll;
@@ -164,14 +181,16 @@ void ReplaceSelection(HWND h, EditState* s, std::u16string ins, bool undoable) {
             c = (style & ES_LOWERCASE) ? towlower(c) : towupper(c);
         }
     const int start = SelStart(s), end = SelEnd(s);
-    const long long room = static_cast<long long>(s->limit) - (static_cast<long long>(s->text.size()) - (end - start));
+    const long long room =
+        static_cast<long long>(s->limit) - (static_cast<long long>(s->text.size()) - (end - start));
     bool cut = false;
     if (static_cast<long long>(ins.size()) > room) {
         ins.resize(static_cast<std::size_t>(std::max(0LL, room)));
         cut = true;
     }
     if (!ins.empty() && IsHigh(ins.back()) && cut) ins.pop_back();
-    std::u16string next = s->text.substr(0, static_cast<std::size_t>(start)) + ins + s->text.substr(static_cast<std::size_t>(end));
+    std::u16string next = s->text.substr(0, static_cast<std::size_t>(start)) + ins +
+                          s->text.substr(static_cast<std::size_t>(end));
     if (!(style & ES_AUTOHSCROLL)) {
         EditState probe = *s;
         while (!ins.empty()) {
@@ -179,7 +198,8 @@ void ReplaceSelection(HWND h, EditState* s, std::u16string ins, bool undoable) {
             if (TextWidth(&probe) <= ViewWidth(h)) break;
             ins.pop_back();
             cut = true;
-            next = s->text.substr(0, static_cast<std::size_t>(start)) + ins + s->text.substr(static_cast<std::size_t>(end));
+            next = s->text.substr(0, static_cast<std::size_t>(start)) + ins +
+                   s->text.substr(static_cast<std::size_t>(end));
         }
     }
     if (ins.empty() && start == end) {
@@ -199,7 +219,9 @@ void ReplaceSelection(HWND h, EditState* s, std::u16string ins, bool undoable) {
 int PrevBoundary(const EditState* s, int i) {
     if (i <= 0) return 0;
     --i;
-    if (i > 0 && IsLow(s->text[static_cast<std::size_t>(i)]) && IsHigh(s->text[static_cast<std::size_t>(i - 1)])) --i;
+    if (i > 0 && IsLow(s->text[static_cast<std::size_t>(i)]) &&
+        IsHigh(s->text[static_cast<std::size_t>(i - 1)]))
+        --i;
     return i;
 }
 
@@ -207,28 +229,39 @@ int NextBoundary(const EditState* s, int i) {
     const int n = static_cast<int>(s->text.size());
     if (i >= n) return n;
     ++i;
-    if (i < n && IsLow(s->text[static_cast<std::size_t>(i)]) && IsHigh(s->text[static_cast<std::size_t>(i - 1)])) ++i;
+    if (i < n && IsLow(s->text[static_cast<std::size_t>(i)]) &&
+        IsHigh(s->text[static_cast<std::size_t>(i - 1)]))
+        ++i;
     return i;
 }
 
-bool IsWordChar(WCHAR c) { return c != u' ' && c != u'\t' && !(c < 0x80 && std::u16string_view(u".,;:!?()[]{}<>\"'/\\|-+=*&^%$#@~`").find(c) != std::u16string_view::npos); }
+bool IsWordChar(WCHAR c) {
+    return c != u' ' && c != u'\t' &&
+           !(c < 0x80 && std::u16string_view(u".,;:!?()[]{}<>\"'/\\|-+=*&^%$#@~`").find(c) !=
+                             std::u16string_view::npos);
+}
 
 int WordLeft(const EditState* s, int i) {
-    while (i > 0 && !IsWordChar(s->text[static_cast<std::size_t>(i - 1)])) --i;
-    while (i > 0 && IsWordChar(s->text[static_cast<std::size_t>(i - 1)])) --i;
+    while (i > 0 && !IsWordChar(s->text[static_cast<std::size_t>(i - 1)]))
+        --i;
+    while (i > 0 && IsWordChar(s->text[static_cast<std::size_t>(i - 1)]))
+        --i;
     return i;
 }
 
 int WordRight(const EditState* s, int i) {
     const int n = static_cast<int>(s->text.size());
-    while (i < n && IsWordChar(s->text[static_cast<std::size_t>(i)])) ++i;
-    while (i < n && !IsWordChar(s->text[static_cast<std::size_t>(i)])) ++i;
+    while (i < n && IsWordChar(s->text[static_cast<std::size_t>(i)]))
+        ++i;
+    while (i < n && !IsWordChar(s->text[static_cast<std::size_t>(i)]))
+        ++i;
     return i;
 }
 
 bool CopySelection(HWND h, EditState* s) {
     if (s->password || SelStart(s) == SelEnd(s)) return false;
-    const std::u16string part = s->text.substr(static_cast<std::size_t>(SelStart(s)), static_cast<std::size_t>(SelEnd(s) - SelStart(s)));
+    const std::u16string part = s->text.substr(static_cast<std::size_t>(SelStart(s)),
+                                               static_cast<std::size_t>(SelEnd(s) - SelStart(s)));
     if (!OpenClipboard(h)) return false;
     EmptyClipboard();
     HLOCAL mem = LocalAlloc(LMEM_FIXED, (part.size() + 1) * sizeof(WCHAR));
@@ -250,7 +283,8 @@ void Paste(HWND h, EditState* s) {
     if (HANDLE d = GetClipboardData(CF_UNICODETEXT)) {
         const auto* p = static_cast<const WCHAR*>(d);
         const std::size_t max = LocalSize(d) / sizeof(WCHAR);
-        for (std::size_t i = 0; i < max && p[i]; ++i) text += p[i];
+        for (std::size_t i = 0; i < max && p[i]; ++i)
+            text += p[i];
     }
     CloseClipboard();
     if (!text.empty()) ReplaceSelection(h, s, text, true);
@@ -281,17 +315,27 @@ void OnKey(HWND h, EditState* s, UINT vk) {
     auto move = [&](int to) { SetSelection(h, s, shift ? s->anchor : to, to); };
     switch (vk) {
     case VK_LEFT:
-        if (ctrl) move(WordLeft(s, s->caret));
-        else if (hasSel && !shift) move(SelStart(s));
-        else move(PrevBoundary(s, s->caret));
+        if (ctrl)
+            move(WordLeft(s, s->caret));
+        else if (hasSel && !shift)
+            move(SelStart(s));
+        else
+            move(PrevBoundary(s, s->caret));
         break;
     case VK_RIGHT:
-        if (ctrl) move(WordRight(s, s->caret));
-        else if (hasSel && !shift) move(SelEnd(s));
-        else move(NextBoundary(s, s->caret));
+        if (ctrl)
+            move(WordRight(s, s->caret));
+        else if (hasSel && !shift)
+            move(SelEnd(s));
+        else
+            move(NextBoundary(s, s->caret));
         break;
-    case VK_HOME: move(0); break;
-    case VK_END: move(static_cast<int>(s->text.size())); break;
+    case VK_HOME:
+        move(0);
+        break;
+    case VK_END:
+        move(static_cast<int>(s->text.size()));
+        break;
     case VK_DELETE:
         if (shift) {
             if (CopySelection(h, s)) DeleteRange(h, s, SelStart(s), SelEnd(s));
@@ -302,32 +346,48 @@ void OnKey(HWND h, EditState* s, UINT vk) {
         }
         break;
     case VK_INSERT:
-        if (ctrl) CopySelection(h, s);
-        else if (shift) Paste(h, s);
+        if (ctrl)
+            CopySelection(h, s);
+        else if (shift)
+            Paste(h, s);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void OnChar(HWND h, EditState* s, WCHAR ch) {
     const bool readOnly = (Style(h) & ES_READONLY) != 0;
     switch (ch) {
-    case 0x01: SetSelection(h, s, 0, static_cast<int>(s->text.size())); return; // Ctrl+A
-    case 0x03: CopySelection(h, s); return;                                      // Ctrl+C
-    case 0x16: Paste(h, s); return;                                              // Ctrl+V
-    case 0x18:                                                                   // Ctrl+X
+    case 0x01:
+        SetSelection(h, s, 0, static_cast<int>(s->text.size()));
+        return; // Ctrl+A
+    case 0x03:
+        CopySelection(h, s);
+        return; // Ctrl+C
+    case 0x16:
+        Paste(h, s);
+        return; // Ctrl+V
+    case 0x18:  // Ctrl+X
         if (!readOnly && CopySelection(h, s)) DeleteRange(h, s, SelStart(s), SelEnd(s));
         return;
-    case 0x1A: Undo(h, s); return; // Ctrl+Z
+    case 0x1A:
+        Undo(h, s);
+        return; // Ctrl+Z
     case 0x08:
-        if (s->anchor != s->caret) DeleteRange(h, s, SelStart(s), SelEnd(s));
-        else if (s->caret > 0) DeleteRange(h, s, PrevBoundary(s, s->caret), s->caret);
+        if (s->anchor != s->caret)
+            DeleteRange(h, s, SelStart(s), SelEnd(s));
+        else if (s->caret > 0)
+            DeleteRange(h, s, PrevBoundary(s, s->caret), s->caret);
         return;
     case 0x7F: // Ctrl+Backspace
-        if (s->anchor != s->caret) DeleteRange(h, s, SelStart(s), SelEnd(s));
-        else DeleteRange(h, s, WordLeft(s, s->caret), s->caret);
+        if (s->anchor != s->caret)
+            DeleteRange(h, s, SelStart(s), SelEnd(s));
+        else
+            DeleteRange(h, s, WordLeft(s, s->caret), s->caret);
         return;
-    default: break;
+    default:
+        break;
     }
     if (ch < 0x20 || readOnly) return;
     // Typing in a row is one undo step, as on the device.
@@ -360,13 +420,15 @@ void Paint(HWND h, EditState* s) {
         if (to <= from) return;
         const int x0 = origin + XOf(dx, from), x1 = origin + XOf(dx, to);
         if (selected) {
-            RECT hl{std::max<LONG>(x0, clip.left), top, std::min<LONG>(x1, clip.right), top + FontHeight(s->font)};
+            RECT hl{std::max<LONG>(x0, clip.left), top, std::min<LONG>(x1, clip.right),
+                    top + FontHeight(s->font)};
             if (hl.right > hl.left) FillSolid(dc, hl, GetSysColor(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         } else {
             SetTextColor(dc, textColor);
         }
-        ExtTextOutW(dc, x0, top, ETO_CLIPPED, &clip, t.c_str() + from, static_cast<UINT>(to - from), nullptr);
+        ExtTextOutW(dc, x0, top, ETO_CLIPPED, &clip, t.c_str() + from, static_cast<UINT>(to - from),
+                    nullptr);
     };
     const int n = static_cast<int>(t.size());
     run(0, a, false);
@@ -397,10 +459,16 @@ LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (cs->style & ES_PASSWORD) n->password = u'*';
         return TRUE;
     }
-    case WM_NCDESTROY: DetachState<EditState>(h); return DefWindowProcW(h, msg, w, l);
-    case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_NCDESTROY:
+        DetachState<EditState>(h);
+        return DefWindowProcW(h, msg, w, l);
+    case WM_PAINT:
+        Paint(h, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT:
         SetText(h, s, reinterpret_cast<LPCWSTR>(l));
         Changed(h);
@@ -413,7 +481,8 @@ LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(w);
         if (s->focused) {
@@ -423,9 +492,14 @@ LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         ScrollToCaret(h, s);
         if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SIZE: ScrollToCaret(h, s); return 0;
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
+    case WM_SIZE:
+        ScrollToCaret(h, s);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
     case WM_SETFOCUS:
         s->focused = true;
         CreateCaret(h, nullptr, std::max(1, Scaled(1)), FontHeight(s->font));
@@ -464,8 +538,10 @@ LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
             RECT r;
             GetClientRect(h, &r);
             // Dragging past an edge scrolls the text along.
-            if (x < 0) x -= Scaled(8);
-            else if (x > r.right) x += Scaled(8);
+            if (x < 0)
+                x -= Scaled(8);
+            else if (x > r.right)
+                x += Scaled(8);
             SetSelection(h, s, s->anchor, IndexAt(h, s, x));
         }
         return 0;
@@ -477,15 +553,19 @@ LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_LBUTTONDBLCLK: {
         const int i = IndexAt(h, s, GET_X_LPARAM(l));
-        SetSelection(h, s, WordLeft(s, std::min<int>(i + 1, static_cast<int>(s->text.size()))), WordRight(s, i));
+        SetSelection(h, s, WordLeft(s, std::min<int>(i + 1, static_cast<int>(s->text.size()))),
+                     WordRight(s, i));
         return 0;
     }
-    case WM_CAPTURECHANGED: s->tracking = false; return 0;
+    case WM_CAPTURECHANGED:
+        s->tracking = false;
+        return 0;
     case EM_GETSEL: {
         const DWORD a = static_cast<DWORD>(SelStart(s)), b = static_cast<DWORD>(SelEnd(s));
         if (w) *reinterpret_cast<DWORD*>(w) = a;
         if (l) *reinterpret_cast<DWORD*>(l) = b;
-        return MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(b, 0xFFFF)));
+        return MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)),
+                        static_cast<WORD>(std::min<DWORD>(b, 0xFFFF)));
     }
     case EM_SETSEL: {
         const int n = static_cast<int>(s->text.size());
@@ -496,25 +576,37 @@ LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         }
         if (a < 0) a = n;
         if (b < 0) b = n;
-        SetSelection(h, s, static_cast<int>(std::min<long long>(a, n)), static_cast<int>(std::min<long long>(b, n)));
+        SetSelection(h, s, static_cast<int>(std::min<long long>(a, n)),
+                     static_cast<int>(std::min<long long>(b, n)));
         return 0;
     }
     case EM_REPLACESEL:
         if (l) ReplaceSelection(h, s, reinterpret_cast<LPCWSTR>(l), w != 0);
         return 0;
     case EM_LIMITTEXT:
-        s->limit = w == 0 || w > static_cast<WPARAM>(kDefaultLimit) ? kDefaultLimit : static_cast<int>(w);
+        s->limit =
+            w == 0 || w > static_cast<WPARAM>(kDefaultLimit) ? kDefaultLimit : static_cast<int>(w);
         return 0;
-    case EM_GETLIMITTEXT: return s->limit;
-    case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
-    case EM_SETMODIFY: s->modified = w != 0; return 0;
-    case EM_CANUNDO: return s->canUndo ? TRUE : FALSE;
+    case EM_GETLIMITTEXT:
+        return s->limit;
+    case EM_GETMODIFY:
+        return s->modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        s->modified = w != 0;
+        return 0;
+    case EM_CANUNDO:
+        return s->canUndo ? TRUE : FALSE;
     case EM_UNDO:
-    case WM_UNDO: Undo(h, s); return s->canUndo ? TRUE : FALSE;
-    case EM_EMPTYUNDOBUFFER: s->canUndo = false; return 0;
+    case WM_UNDO:
+        Undo(h, s);
+        return s->canUndo ? TRUE : FALSE;
+    case EM_EMPTYUNDOBUFFER:
+        s->canUndo = false;
+        return 0;
     case EM_SETREADONLY: {
         const DWORD st = Style(h);
-        SetWindowLongW(h, GWL_STYLE, static_cast<LONG>(w ? (st | ES_READONLY) : (st & ~ES_READONLY)));
+        SetWindowLongW(h, GWL_STYLE,
+                       static_cast<LONG>(w ? (st | ES_READONLY) : (st & ~ES_READONLY)));
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -523,15 +615,21 @@ LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, TRUE);
         ScrollToCaret(h, s);
         return 0;
-    case WM_COPY: CopySelection(h, s); return 0;
-    case WM_CUT:
-        if (!(Style(h) & ES_READONLY) && CopySelection(h, s)) DeleteRange(h, s, SelStart(s), SelEnd(s));
+    case WM_COPY:
+        CopySelection(h, s);
         return 0;
-    case WM_PASTE: Paste(h, s); return 0;
+    case WM_CUT:
+        if (!(Style(h) & ES_READONLY) && CopySelection(h, s))
+            DeleteRange(h, s, SelStart(s), SelEnd(s));
+        return 0;
+    case WM_PASTE:
+        Paste(h, s);
+        return 0;
     case WM_CLEAR:
         if (s->anchor != s->caret) DeleteRange(h, s, SelStart(s), SelEnd(s));
         return 0;
-    default: return DefWindowProcW(h, msg, w, l);
+    default:
+        return DefWindowProcW(h, msg, w, l);
     }
 }
 

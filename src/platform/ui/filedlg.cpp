@@ -36,7 +36,7 @@ struct Browser {
     OPENFILENAMEW* ofn = nullptr;
     bool save = false;
     std::vector<Filter> filters;
-    int filter = 0; // index into filters
+    int filter = 0;        // index into filters
     std::u16string folder; // absolute, '/'-separated, no trailing '/' except for the root
     std::vector<Entry> entries;
     std::u16string typedPattern; // a wildcard the user typed as the name
@@ -57,9 +57,13 @@ FileDialogState& FD() {
     return s;
 }
 
-void ResetFileDialogs() { FD() = FileDialogState{}; }
+void ResetFileDialogs() {
+    FD() = FileDialogState{};
+}
 
-bool ToHost(const std::u16string& p, std::string* out) { return Utf16ToUtf8Strict(p, *out); }
+bool ToHost(const std::u16string& p, std::string* out) {
+    return Utf16ToUtf8Strict(p, *out);
+}
 
 bool IsDir(const std::u16string& p) {
     std::string host;
@@ -98,7 +102,8 @@ std::u16string Normalize(const std::u16string& path) {
         i = j + 1;
     }
     std::u16string out;
-    for (const auto& p : parts) out += u"/" + p;
+    for (const auto& p : parts)
+        out += u"/" + p;
     return out.empty() ? u"/" : out;
 }
 
@@ -111,7 +116,8 @@ std::u16string Home() {
 bool GlobMatch(const std::u16string& pat, std::size_t pi, const std::u16string& s, std::size_t si) {
     while (pi < pat.size()) {
         if (pat[pi] == u'*') {
-            while (pi < pat.size() && pat[pi] == u'*') ++pi;
+            while (pi < pat.size() && pat[pi] == u'*')
+                ++pi;
             if (pi == pat.size()) return true;
             for (std::size_t k = si; k <= s.size(); ++k)
                 if (GlobMatch(pat, pi, s, k)) return true;
@@ -146,8 +152,10 @@ std::vector<Filter> ParseFilters(LPCWSTR f) {
         while (i <= pats.size()) {
             const std::size_t j = std::min(pats.find(u';', i), pats.size());
             std::u16string p = pats.substr(i, j - i);
-            while (!p.empty() && p.front() == u' ') p.erase(p.begin());
-            while (!p.empty() && p.back() == u' ') p.pop_back();
+            while (!p.empty() && p.front() == u' ')
+                p.erase(p.begin());
+            while (!p.empty() && p.back() == u' ')
+                p.pop_back();
             if (!p.empty()) flt.patterns.push_back(p);
             i = j + 1;
         }
@@ -165,8 +173,9 @@ void ReadFolder(Browser* b) {
     if (!ToHost(b->folder, &host)) return;
     std::error_code ec;
     fs::directory_iterator it(host, fs::directory_options::skip_permission_denied, ec);
-    const std::vector<std::u16string>& pats = b->typedPattern.empty() ? b->filters[static_cast<std::size_t>(b->filter)].patterns
-                                                                       : std::vector<std::u16string>{b->typedPattern};
+    const std::vector<std::u16string>& pats =
+        b->typedPattern.empty() ? b->filters[static_cast<std::size_t>(b->filter)].patterns
+                                : std::vector<std::u16string>{b->typedPattern};
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string raw = it->path().filename().string();
         if (raw.empty() || raw[0] == '.') continue; // hidden
@@ -216,7 +225,8 @@ void Fill(HWND h, Browser* b, const std::u16string& select = u"") {
     int sel = -1;
     for (std::size_t i = 0; i < b->entries.size(); ++i) {
         const Entry& e = b->entries[i];
-        const int at = static_cast<int>(SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str())));
+        const int at = static_cast<int>(
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str())));
         SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), e.folder ? 1 : 0);
         if (!select.empty() && e.name == select) sel = at;
     }
@@ -224,7 +234,8 @@ void Fill(HWND h, Browser* b, const std::u16string& select = u"") {
     ShowFolder(h, b);
 }
 
-void EnterFolder(HWND h, Browser* b, const std::u16string& folder, const std::u16string& select = u"") {
+void EnterFolder(HWND h, Browser* b, const std::u16string& folder,
+                 const std::u16string& select = u"") {
     if (!IsDir(folder)) {
         MessageBoxW(h, u"Папка недоступна.", nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -243,7 +254,9 @@ void GoUp(HWND h, Browser* b) {
 
 const Entry* Selected(HWND h, Browser* b) {
     const int i = static_cast<int>(SendDlgItemMessageW(h, kList, LB_GETCURSEL, 0, 0));
-    return i >= 0 && i < static_cast<int>(b->entries.size()) ? &b->entries[static_cast<std::size_t>(i)] : nullptr;
+    return i >= 0 && i < static_cast<int>(b->entries.size())
+               ? &b->entries[static_cast<std::size_t>(i)]
+               : nullptr;
 }
 
 // Writes the chosen path back as the device does; false ends the dialog with a failure.
@@ -253,7 +266,8 @@ void Finish(HWND h, Browser* b, const std::u16string& path) {
     if (!o->lpstrFile || need > o->nMaxFile) {
         b->error = FNERR_BUFFERTOOSMALL;
         if (o->lpstrFile && o->nMaxFile >= 1) o->lpstrFile[0] = static_cast<WCHAR>(need & 0xFFFF);
-        if (o->lpstrFile && o->nMaxFile >= 2) o->lpstrFile[1] = static_cast<WCHAR>((need >> 16) & 0xFFFF);
+        if (o->lpstrFile && o->nMaxFile >= 2)
+            o->lpstrFile[1] = static_cast<WCHAR>((need >> 16) & 0xFFFF);
         EndDialog(h, 0);
         return;
     }
@@ -263,7 +277,8 @@ void Finish(HWND h, Browser* b, const std::u16string& path) {
     const std::size_t nameAt = slash == std::u16string::npos ? 0 : slash + 1;
     const std::size_t dot = path.find_last_of(u'.');
     o->nFileOffset = static_cast<WORD>(std::min<std::size_t>(nameAt, 0xFFFF));
-    o->nFileExtension = static_cast<WORD>(std::min<std::size_t>(dot != std::u16string::npos && dot > nameAt ? dot + 1 : path.size(), 0xFFFF));
+    o->nFileExtension = static_cast<WORD>(std::min<std::size_t>(
+        dot != std::u16string::npos && dot > nameAt ? dot + 1 : path.size(), 0xFFFF));
     if (o->lpstrFileTitle && o->nMaxFileTitle > 0) {
         const std::u16string title = path.substr(nameAt);
         const std::size_t n = std::min<std::size_t>(title.size(), o->nMaxFileTitle - 1);
@@ -279,13 +294,18 @@ void Finish(HWND h, Browser* b, const std::u16string& path) {
 void Accept(HWND h, Browser* b) {
     HWND list = GetDlgItem(h, kList);
     std::u16string name = WindowText(GetDlgItem(h, kName));
-    while (!name.empty() && name.back() == u' ') name.pop_back();
-    while (!name.empty() && name.front() == u' ') name.erase(name.begin());
+    while (!name.empty() && name.back() == u' ')
+        name.pop_back();
+    while (!name.empty() && name.front() == u' ')
+        name.erase(name.begin());
     const Entry* sel = Selected(h, b);
     if (name.empty() || (GetFocus() == list && sel && sel->folder)) {
-        if (sel && sel->folder) EnterFolder(h, b, Join(b->folder, sel->name));
-        else if (sel && GetFocus() == list) Finish(h, b, Join(b->folder, sel->name));
-        else MessageBeep(0);
+        if (sel && sel->folder)
+            EnterFolder(h, b, Join(b->folder, sel->name));
+        else if (sel && GetFocus() == list)
+            Finish(h, b, Join(b->folder, sel->name));
+        else
+            MessageBeep(0);
         return;
     }
     if (name.find_first_of(u"*?") != std::u16string::npos) { // a wildcard filters the list
@@ -294,9 +314,12 @@ void Accept(HWND h, Browser* b) {
         return;
     }
     std::u16string path;
-    if (name[0] == u'/') path = name;
-    else if (name == u"~" || name.rfind(u"~/", 0) == 0) path = Home() + name.substr(1);
-    else path = Join(b->folder, name);
+    if (name[0] == u'/')
+        path = name;
+    else if (name == u"~" || name.rfind(u"~/", 0) == 0)
+        path = Home() + name.substr(1);
+    else
+        path = Join(b->folder, name);
     path = Normalize(path);
     if (IsDir(path)) {
         SetDlgItemTextW(h, kName, u"");
@@ -331,12 +354,15 @@ void LayoutBrowser(HWND h) {
     const int rowH = std::max(fh + Scaled(10), Scaled(26));
     const int labelW = Scaled(44);
     const int bw = std::max(Scaled(72), fh * 5);
-    auto place = [&](int id, int l, int t, int r, int b) { MoveWindow(GetDlgItem(h, id), l, t, r - l, b - t, TRUE); };
+    auto place = [&](int id, int l, int t, int r, int b) {
+        MoveWindow(GetDlgItem(h, id), l, t, r - l, b - t, TRUE);
+    };
     int y = m;
     place(kUp, c.right - m - bw, y, c.right - m, y + rowH);
     place(kPath, m, y, c.right - 2 * m - bw, y + rowH);
     const int bottomRows = 3 * rowH + 4 * m;
-    place(kList, m, y + rowH + m, c.right - m, std::max<int>(y + rowH + m + rowH, c.bottom - bottomRows));
+    place(kList, m, y + rowH + m, c.right - m,
+          std::max<int>(y + rowH + m + rowH, c.bottom - bottomRows));
     y = c.bottom - bottomRows + m;
     place(kNameLabel, m, y, m + labelW, y + rowH);
     place(kName, m + labelW, y, c.right - m, y + rowH);
@@ -356,12 +382,16 @@ void DrawEntry(const DRAWITEMSTRUCT* d, Browser* b) {
     if (d->itemID >= b->entries.size()) return;
     const Entry& e = b->entries[d->itemID];
     const int ih = r.bottom - r.top, s = std::max(8, ih - Scaled(8));
-    RECT icon{r.left + Scaled(4), r.top + (ih - s) / 2, r.left + Scaled(4) + s, r.top + (ih - s) / 2 + s};
+    RECT icon{r.left + Scaled(4), r.top + (ih - s) / 2, r.left + Scaled(4) + s,
+              r.top + (ih - s) / 2 + s};
     if (e.folder) {
         // A folder: a tab on a wider body.
-        FillSolid(dc, {icon.left, icon.top + s / 8, icon.left + s / 2, icon.top + s / 4 + 1}, RGB(0xC8, 0x96, 0x20));
-        FillSolid(dc, {icon.left, icon.top + s / 4, icon.right, icon.bottom - s / 8}, RGB(0xF0, 0xC0, 0x40));
-        FrameSolid(dc, {icon.left, icon.top + s / 4, icon.right, icon.bottom - s / 8}, RGB(0xA0, 0x78, 0x10));
+        FillSolid(dc, {icon.left, icon.top + s / 8, icon.left + s / 2, icon.top + s / 4 + 1},
+                  RGB(0xC8, 0x96, 0x20));
+        FillSolid(dc, {icon.left, icon.top + s / 4, icon.right, icon.bottom - s / 8},
+                  RGB(0xF0, 0xC0, 0x40));
+        FrameSolid(dc, {icon.left, icon.top + s / 4, icon.right, icon.bottom - s / 8},
+                   RGB(0xA0, 0x78, 0x10));
     } else {
         // A page with a few lines of text.
         RECT page{icon.left + s / 6, icon.top, icon.right - s / 6, icon.bottom};
@@ -390,7 +420,8 @@ LRESULT ListSubclass(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     const LRESULT r = CallWindowProcW(b->listProc, h, msg, w, l);
-    if (msg == WM_LBUTTONDOWN) b->pressedItem = static_cast<int>(SendMessageW(h, LB_GETCURSEL, 0, 0));
+    if (msg == WM_LBUTTONDOWN)
+        b->pressedItem = static_cast<int>(SendMessageW(h, LB_GETCURSEL, 0, 0));
     if (msg == WM_LBUTTONUP && b->pressedItem >= 0) {
         const LRESULT hit = SendMessageW(h, LB_ITEMFROMPOINT, 0, l);
         const Entry* e = Selected(dlg, b);
@@ -413,12 +444,15 @@ INT_PTR BrowserProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         CreateChild(h, WC_STATIC, u"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, z, kPath);
         CreateChild(h, WC_BUTTON, u"Вверх", BS_PUSHBUTTON | WS_TABSTOP, z, kUp);
         HWND list = CreateChild(h, WC_LISTBOX, nullptr,
-                                LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP,
+                                LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT |
+                                    WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP,
                                 z, kList);
         CreateChild(h, WC_STATIC, u"Имя:", SS_LEFT | SS_CENTERIMAGE, z, kNameLabel);
-        CreateChild(h, WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, z, kName);
+        CreateChild(h, WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, z,
+                    kName);
         CreateChild(h, WC_STATIC, u"Тип:", SS_LEFT | SS_CENTERIMAGE, z, kTypeLabel);
-        HWND type = CreateChild(h, WC_COMBOBOX, nullptr, CBS_DROPDOWNLIST | WS_TABSTOP | WS_GROUP, z, kType);
+        HWND type = CreateChild(h, WC_COMBOBOX, nullptr, CBS_DROPDOWNLIST | WS_TABSTOP | WS_GROUP,
+                                z, kType);
         CreateChild(h, WC_BUTTON, u"ОК", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, z, IDOK);
         CreateChild(h, WC_BUTTON, u"Отмена", BS_PUSHBUTTON | WS_TABSTOP, z, IDCANCEL);
         if (!list || !type || !GetDlgItem(h, IDCANCEL)) {
@@ -426,7 +460,8 @@ INT_PTR BrowserProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
             EndDialog(h, 0);
             return FALSE;
         }
-        b->listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ListSubclass)));
+        b->listProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ListSubclass)));
         for (const Filter& f : b->filters)
             SendMessageW(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.name.c_str()));
         SendMessageW(type, CB_SETCURSEL, static_cast<WPARAM>(b->filter), 0);
@@ -435,9 +470,11 @@ INT_PTR BrowserProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         const OPENFILENAMEW* o = b->ofn;
         std::u16string initial;
         if (o->lpstrFile)
-            for (DWORD i = 0; i < o->nMaxFile && o->lpstrFile[i]; ++i) initial += o->lpstrFile[i];
+            for (DWORD i = 0; i < o->nMaxFile && o->lpstrFile[i]; ++i)
+                initial += o->lpstrFile[i];
         const std::size_t slash = initial.find_last_of(u'/');
-        const std::u16string initialName = slash == std::u16string::npos ? initial : initial.substr(slash + 1);
+        const std::u16string initialName =
+            slash == std::u16string::npos ? initial : initial.substr(slash + 1);
         Fill(h, b, initialName);
         SetDlgItemTextW(h, kName, initialName.c_str());
         HWND first = b->save || !initialName.empty() ? GetDlgItem(h, kName) : list;
@@ -462,9 +499,12 @@ INT_PTR BrowserProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_COMMAND: {
         if (!b) return FALSE;
         const int id = LOWORD(w), code = HIWORD(w);
-        if (id == IDOK) Accept(h, b);
-        else if (id == IDCANCEL) EndDialog(h, 0);
-        else if (id == kUp && code == BN_CLICKED) GoUp(h, b);
+        if (id == IDOK)
+            Accept(h, b);
+        else if (id == IDCANCEL)
+            EndDialog(h, 0);
+        else if (id == kUp && code == BN_CLICKED)
+            GoUp(h, b);
         else if (id == kType && code == CBN_SELCHANGE) {
             const int f = static_cast<int>(SendDlgItemMessageW(h, kType, CB_GETCURSEL, 0, 0));
             if (f >= 0 && f < static_cast<int>(b->filters.size())) {
@@ -482,7 +522,8 @@ INT_PTR BrowserProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         }
         return TRUE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -505,15 +546,20 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
     b.ofn = ofn;
     b.save = save;
     b.filters = ParseFilters(ofn->lpstrFilter);
-    b.filter = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= b.filters.size() ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
+    b.filter = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= b.filters.size()
+                   ? static_cast<int>(ofn->nFilterIndex) - 1
+                   : 0;
     // Where to start: the folder asked for, the folder of the given name, the folder of the
     // last accepted file, the home folder.
     std::u16string initial;
     if (ofn->lpstrFile)
-        for (DWORD i = 0; i < ofn->nMaxFile && ofn->lpstrFile[i]; ++i) initial += ofn->lpstrFile[i];
+        for (DWORD i = 0; i < ofn->nMaxFile && ofn->lpstrFile[i]; ++i)
+            initial += ofn->lpstrFile[i];
     std::vector<std::u16string> candidates;
-    if (ofn->lpstrInitialDir && ofn->lpstrInitialDir[0] == u'/') candidates.push_back(ofn->lpstrInitialDir);
-    if (initial.find(u'/') != std::u16string::npos && initial[0] == u'/') candidates.push_back(Parent(initial));
+    if (ofn->lpstrInitialDir && ofn->lpstrInitialDir[0] == u'/')
+        candidates.push_back(ofn->lpstrInitialDir);
+    if (initial.find(u'/') != std::u16string::npos && initial[0] == u'/')
+        candidates.push_back(Parent(initial));
     if (!FD().lastFolder.empty()) candidates.push_back(FD().lastFolder);
     b.folder = Home();
     for (const auto& c : candidates)
@@ -522,8 +568,8 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
             break;
         }
     LPCWSTR title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? u"Сохранить как" : u"Открыть";
-    HWND dlg = CreatePlainDialog(ofn->hwndOwner, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, title, BrowserProc,
-                                 reinterpret_cast<LPARAM>(&b));
+    HWND dlg = CreatePlainDialog(ofn->hwndOwner, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, title,
+                                 BrowserProc, reinterpret_cast<LPARAM>(&b));
     if (!dlg) {
         FD().lastError = CDERR_DIALOGFAILURE;
         return FALSE;
@@ -536,8 +582,14 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
 } // namespace
 } // namespace detail
 
-BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return detail::Run(ofn, false); }
-BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return detail::Run(ofn, true); }
-DWORD CommDlgExtendedError() { return detail::FD().lastError; }
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) {
+    return detail::Run(ofn, false);
+}
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) {
+    return detail::Run(ofn, true);
+}
+DWORD CommDlgExtendedError() {
+    return detail::FD().lastError;
+}
 
 } // namespace ce

@@ -1,7 +1,7 @@
 // Menus as data: creating and destroying them, adding, changing and removing items, and
 // enabling and checking items by command (through nested submenus) or by position.
-#include "platform/internal/device_state.h"
 #include "platform/internal/menu.h"
+#include "platform/internal/device_state.h"
 #include "platform/internal/ui.h"
 #include "platform/kernel.h"
 
@@ -105,17 +105,25 @@ void DestroyTree(HMENU m, int depth) {
 
 } // namespace
 
-bool LiveMenu(HMENU m) { return m && Menus().count(m) && m->magic == 0x4D454E55; }
+bool LiveMenu(HMENU m) {
+    return m && Menus().count(m) && m->magic == 0x4D454E55;
+}
 
 } // namespace detail
 
 using detail::ItemRef;
 using detail::LiveMenu;
 
-HMENU CreateMenu() { return detail::NewMenu(false); }
-HMENU CreatePopupMenu() { return detail::NewMenu(true); }
+HMENU CreateMenu() {
+    return detail::NewMenu(false);
+}
+HMENU CreatePopupMenu() {
+    return detail::NewMenu(true);
+}
 
-BOOL IsMenu(HMENU m) { return LiveMenu(m) ? TRUE : FALSE; }
+BOOL IsMenu(HMENU m) {
+    return LiveMenu(m) ? TRUE : FALSE;
+}
 
 BOOL DestroyMenu(HMENU m) {
     if (!LiveMenu(m)) {
@@ -139,7 +147,8 @@ BOOL InsertMenuW(HMENU m, UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR t
     } else if (position != 0xFFFFFFFFu) {
         ItemRef ref;
         if (!detail::FindByCommand(m, position, &ref)) return FALSE;
-        ref.menu->items.insert(ref.menu->items.begin() + static_cast<long>(ref.index), std::move(it));
+        ref.menu->items.insert(ref.menu->items.begin() + static_cast<long>(ref.index),
+                               std::move(it));
         return TRUE;
     }
     m->items.insert(m->items.begin() + static_cast<long>(at), std::move(it));

@@ -45,7 +45,9 @@ Metrics MenuMetrics() {
             Scaled(18), Scaled(90)};
 }
 
-HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+HFONT MenuFont() {
+    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
 
 // The label (before a tab) and the accelerator text (after it).
 void SplitLabel(const std::u16string& text, std::u16string* label, std::u16string* accel) {
@@ -82,7 +84,8 @@ SIZE Layout(Level& lv) {
     DeleteDC(dc);
     int w = m.gutter + labelW + (accelW ? m.accelGap + accelW : 0) + m.gutter;
     w = std::clamp(w, m.minWidth, std::max(m.minWidth, GetSystemMetrics(SM_CXSCREEN) - 2));
-    for (RECT& r : lv.rects) r.right = w;
+    for (RECT& r : lv.rects)
+        r.right = w;
     lv.contentHeight = y;
     return {w, y};
 }
@@ -101,7 +104,8 @@ void PaintLevel(HWND h, HDC dc, const Level& lv) {
         if (r.bottom <= client.top || r.top >= client.bottom) continue;
         if (it.Separator()) {
             const int y = (r.top + r.bottom) / 2;
-            FillSolid(dc, {r.left + Scaled(4), y, r.right - Scaled(4), y + 1}, GetSysColor(COLOR_BTNSHADOW));
+            FillSolid(dc, {r.left + Scaled(4), y, r.right - Scaled(4), y + 1},
+                      GetSysColor(COLOR_BTNSHADOW));
             continue;
         }
         const bool sel = static_cast<int>(i) == lv.sel;
@@ -167,7 +171,8 @@ LRESULT CALLBACK_MenuProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_VSCROLL: {
         Level* lv = LevelOf(h);
         if (!lv) return 0;
@@ -175,17 +180,29 @@ LRESULT CALLBACK_MenuProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         GetClientRect(h, &c);
         const int page = c.bottom - c.top, line = MenuMetrics().itemHeight;
         switch (LOWORD(w)) {
-        case SB_LINEUP: SetScrollTo(*lv, lv->scroll - line); break;
-        case SB_LINEDOWN: SetScrollTo(*lv, lv->scroll + line); break;
-        case SB_PAGEUP: SetScrollTo(*lv, lv->scroll - page); break;
-        case SB_PAGEDOWN: SetScrollTo(*lv, lv->scroll + page); break;
+        case SB_LINEUP:
+            SetScrollTo(*lv, lv->scroll - line);
+            break;
+        case SB_LINEDOWN:
+            SetScrollTo(*lv, lv->scroll + line);
+            break;
+        case SB_PAGEUP:
+            SetScrollTo(*lv, lv->scroll - page);
+            break;
+        case SB_PAGEDOWN:
+            SetScrollTo(*lv, lv->scroll + page);
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetScrollTo(*lv, static_cast<SHORT>(HIWORD(w))); break;
-        default: break;
+        case SB_THUMBPOSITION:
+            SetScrollTo(*lv, static_cast<SHORT>(HIWORD(w)));
+            break;
+        default:
+            break;
         }
         return 0;
     }
-    default: return DefWindowProcW(h, msg, w, l);
+    default:
+        return DefWindowProcW(h, msg, w, l);
     }
 }
 
@@ -194,8 +211,10 @@ void ScrollIntoView(Level& lv, int i) {
     RECT c;
     GetClientRect(lv.wnd, &c);
     const RECT& r = lv.rects[static_cast<std::size_t>(i)];
-    if (r.top < lv.scroll) SetScrollTo(lv, r.top);
-    else if (r.bottom > lv.scroll + c.bottom) SetScrollTo(lv, r.bottom - c.bottom);
+    if (r.top < lv.scroll)
+        SetScrollTo(lv, r.top);
+    else if (r.bottom > lv.scroll + c.bottom)
+        SetScrollTo(lv, r.bottom - c.bottom);
 }
 
 void Select(Level& lv, int i) {
@@ -210,10 +229,14 @@ void Select(Level& lv, int i) {
 POINT Place(SIZE size, POINT anchor, UINT flags, const RECT& exclude) {
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     int x = anchor.x, y = anchor.y;
-    if (flags & TPM_RIGHTALIGN) x -= size.cx;
-    else if (flags & TPM_CENTERALIGN) x -= size.cx / 2;
-    if (flags & TPM_BOTTOMALIGN) y -= size.cy;
-    else if (flags & TPM_VCENTERALIGN) y -= size.cy / 2;
+    if (flags & TPM_RIGHTALIGN)
+        x -= size.cx;
+    else if (flags & TPM_CENTERALIGN)
+        x -= size.cx / 2;
+    if (flags & TPM_BOTTOMALIGN)
+        y -= size.cy;
+    else if (flags & TPM_VCENTERALIGN)
+        y -= size.cy / 2;
     // Off the bottom: open upwards from the point instead (or above the excluded rectangle).
     if (y + size.cy > sh) {
         const int above = (IsRectEmpty(&exclude) ? anchor.y : exclude.top) - size.cy;
@@ -223,7 +246,10 @@ POINT Place(SIZE size, POINT anchor, UINT flags, const RECT& exclude) {
         const int below = IsRectEmpty(&exclude) ? anchor.y : exclude.bottom;
         y = below + size.cy <= sh ? below : 0;
     }
-    if (x + size.cx > sw) x = (flags & (TPM_RIGHTALIGN | TPM_CENTERALIGN)) ? sw - size.cx : std::max(0, std::min(anchor.x - size.cx, sw - size.cx));
+    if (x + size.cx > sw)
+        x = (flags & (TPM_RIGHTALIGN | TPM_CENTERALIGN))
+                ? sw - size.cx
+                : std::max(0, std::min(anchor.x - size.cx, sw - size.cx));
     if (x < 0) x = 0;
     return {x, std::max(0, y)};
 }
@@ -265,8 +291,13 @@ bool ShowLevel(Tracker& t, HMENU menu, POINT anchor, UINT flags, const RECT& exc
     if (style & WS_VSCROLL) {
         RECT c;
         GetClientRect(lv.wnd, &c);
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, lv.contentHeight - 1,
-                      static_cast<UINT>(c.bottom), 0, 0};
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      lv.contentHeight - 1,
+                      static_cast<UINT>(c.bottom),
+                      0,
+                      0};
         SetScrollInfo(lv.wnd, SB_VERT, &si, TRUE);
     }
     t.levels.push_back(std::move(lv));
@@ -278,8 +309,7 @@ void CloseAbove(Tracker& t, std::size_t keep) {
     while (t.levels.size() > keep) {
         HWND w = t.levels.back().wnd;
         t.levels.pop_back();
-        if (w != t.capture) DestroyWindow(w);
-        else ShowWindow(w, SW_HIDE);
+        DestroyWindow(w);
     }
 }
 
@@ -409,17 +439,27 @@ void Activate(Tracker& t, int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= lv.menu->items.size()) return;
     Select(lv, i);
     const MenuItem& it = lv.menu->items[static_cast<std::size_t>(i)];
-    if (it.Popup()) OpenSub(t, L, i, true);
-    else Choose(t, it);
+    if (it.Popup())
+        OpenSub(t, L, i, true);
+    else
+        Choose(t, it);
 }
 
 void OnKey(Tracker& t, UINT vk, LPARAM lParam) {
     Level& lv = t.levels.back();
     switch (vk) {
-    case VK_DOWN: MoveSelection(lv, 1); break;
-    case VK_UP: MoveSelection(lv, -1); break;
-    case VK_HOME: lv.sel = -1, MoveSelection(lv, 1); break;
-    case VK_END: lv.sel = -1, MoveSelection(lv, -1); break;
+    case VK_DOWN:
+        MoveSelection(lv, 1);
+        break;
+    case VK_UP:
+        MoveSelection(lv, -1);
+        break;
+    case VK_HOME:
+        lv.sel = -1, MoveSelection(lv, 1);
+        break;
+    case VK_END:
+        lv.sel = -1, MoveSelection(lv, -1);
+        break;
     case VK_RIGHT:
         if (lv.sel >= 0 && static_cast<std::size_t>(lv.sel) < lv.menu->items.size() &&
             lv.menu->items[static_cast<std::size_t>(lv.sel)].Popup())
@@ -429,13 +469,19 @@ void OnKey(Tracker& t, UINT vk, LPARAM lParam) {
         if (t.levels.size() > 1) CloseAbove(t, t.levels.size() - 1);
         break;
     case VK_ESCAPE:
-        if (t.levels.size() > 1) CloseAbove(t, t.levels.size() - 1);
-        else t.done = true;
+        if (t.levels.size() > 1)
+            CloseAbove(t, t.levels.size() - 1);
+        else
+            t.done = true;
         break;
     case VK_MENU:
-    case VK_F1 + 9: t.done = true; break;
+    case VK_F1 + 9:
+        t.done = true;
+        break;
     case VK_RETURN:
-    case VK_SPACE: Activate(t, lv.sel); break;
+    case VK_SPACE:
+        Activate(t, lv.sel);
+        break;
     case VK_PACKET: {
         const WCHAR ch = FoldCase(static_cast<WCHAR>(HIWORD(lParam)));
         // Mnemonics first; without any, the first letter of the items.
@@ -463,7 +509,8 @@ void OnKey(Tracker& t, UINT vk, LPARAM lParam) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -475,8 +522,6 @@ bool StillValid(const Tracker& t) {
 }
 
 } // namespace
-
-bool IsInMenuLoop() { return g_tracker != nullptr; }
 
 void RegisterMenuClass() {
     WNDCLASSW wc{};
@@ -535,14 +580,19 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
             break;
         }
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: OnKey(t, static_cast<UINT>(m.wParam), m.lParam); break;
+        case WM_SYSKEYDOWN:
+            OnKey(t, static_cast<UINT>(m.wParam), m.lParam);
+            break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
         case WM_CHAR:
         case WM_SYSCHAR:
         case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP: break;
-        default: DispatchMessageW(&m); break;
+        case WM_RBUTTONUP:
+            break;
+        default:
+            DispatchMessageW(&m);
+            break;
         }
     }
     const UINT chosen = t.done ? t.chosen : 0;

@@ -16,7 +16,8 @@ struct ProgressState {
 };
 
 void SetPos(HWND h, ProgressState* s, long long pos) {
-    const int v = static_cast<int>(std::clamp<long long>(pos, std::min(s->lo, s->hi), std::max(s->lo, s->hi)));
+    const int v = static_cast<int>(
+        std::clamp<long long>(pos, std::min(s->lo, s->hi), std::max(s->lo, s->hi)));
     if (v == s->pos) return;
     s->pos = v;
     InvalidateRect(h, nullptr, FALSE);
@@ -36,8 +37,10 @@ void Paint(HWND h, ProgressState* s) {
     if (span > 0 && !IsRectEmpty(&in)) {
         const long long done = static_cast<long long>(s->pos) - s->lo;
         RECT fill = in;
-        if (vertical) fill.top = in.bottom - static_cast<LONG>((in.bottom - in.top) * done / span);
-        else fill.right = in.left + static_cast<LONG>((in.right - in.left) * done / span);
+        if (vertical)
+            fill.top = in.bottom - static_cast<LONG>((in.bottom - in.top) * done / span);
+        else
+            fill.right = in.left + static_cast<LONG>((in.right - in.left) * done / span);
         if (!IsRectEmpty(&fill)) FillSolid(dc, fill, GetSysColor(COLOR_HIGHLIGHT));
     }
     EndPaint(h, &ps);
@@ -46,10 +49,17 @@ void Paint(HWND h, ProgressState* s) {
 LRESULT CALLBACK_ProgressProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     ProgressState* s = StateOf<ProgressState>(h);
     switch (msg) {
-    case WM_NCCREATE: AttachState<ProgressState>(h); return DefWindowProcW(h, msg, w, l);
-    case WM_NCDESTROY: DetachState<ProgressState>(h); return DefWindowProcW(h, msg, w, l);
-    case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_NCCREATE:
+        AttachState<ProgressState>(h);
+        return DefWindowProcW(h, msg, w, l);
+    case WM_NCDESTROY:
+        DetachState<ProgressState>(h);
+        return DefWindowProcW(h, msg, w, l);
+    case WM_PAINT:
+        Paint(h, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
         const LRESULT old = MAKELONG(static_cast<WORD>(s->lo), static_cast<WORD>(s->hi));
@@ -78,7 +88,8 @@ LRESULT CALLBACK_ProgressProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         SetPos(h, s, static_cast<long long>(s->pos) + static_cast<int>(w));
         return old;
     }
-    case PBM_GETPOS: return s->pos;
+    case PBM_GETPOS:
+        return s->pos;
     case PBM_SETSTEP: {
         const int old = s->step;
         s->step = static_cast<int>(w);
@@ -88,11 +99,13 @@ LRESULT CALLBACK_ProgressProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         const int old = s->pos;
         long long next = static_cast<long long>(s->pos) + s->step;
         // Past the end the bar starts over from the beginning.
-        if (next > s->hi && s->hi > s->lo) next = s->lo + (next - s->hi) % (static_cast<long long>(s->hi) - s->lo);
+        if (next > s->hi && s->hi > s->lo)
+            next = s->lo + (next - s->hi) % (static_cast<long long>(s->hi) - s->lo);
         SetPos(h, s, next);
         return old;
     }
-    default: return DefWindowProcW(h, msg, w, l);
+    default:
+        return DefWindowProcW(h, msg, w, l);
     }
 }
 

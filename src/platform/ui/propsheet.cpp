@@ -29,9 +29,13 @@ struct Sheet {
 constexpr UINT PSPCB_RELEASE = 1;
 constexpr UINT PSPCB_CREATE = 2;
 
-Sheet* SheetOf(HWND h) { return reinterpret_cast<Sheet*>(GetWindowLongPtrW(h, DWL_USER)); }
+Sheet* SheetOf(HWND h) {
+    return reinterpret_cast<Sheet*>(GetWindowLongPtrW(h, DWL_USER));
+}
 
-int TabHeight(HWND h) { return FontHeight(DialogFont(h)) + Scaled(14); }
+int TabHeight(HWND h) {
+    return FontHeight(DialogFont(h)) + Scaled(14);
+}
 
 RECT PageArea(HWND h) {
     RECT r;
@@ -62,7 +66,10 @@ std::vector<RECT> TabRects(HWND h, const Sheet* s) {
     std::vector<RECT> out;
     int x = c.left;
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        int w = total > avail ? static_cast<int>(static_cast<long long>(widths[i]) * avail / std::max(1, total)) : widths[i];
+        int w =
+            total > avail
+                ? static_cast<int>(static_cast<long long>(widths[i]) * avail / std::max(1, total))
+                : widths[i];
         if (total > avail && i + 1 == widths.size()) w = c.right - x;
         out.push_back({x, top, x + w, c.bottom});
         x += w;
@@ -80,7 +87,8 @@ LRESULT Notify(HWND page, HWND sheet, UINT code, LPARAM param) {
 void Layout(HWND h, Sheet* s) {
     const RECT a = PageArea(h);
     for (const auto& p : s->pages)
-        if (IsWindow(p->wnd)) MoveWindow(p->wnd, a.left, a.top, a.right - a.left, a.bottom - a.top, TRUE);
+        if (IsWindow(p->wnd))
+            MoveWindow(p->wnd, a.left, a.top, a.right - a.left, a.bottom - a.top, TRUE);
     InvalidateRect(h, nullptr, TRUE);
 }
 
@@ -97,7 +105,8 @@ bool SelectPage(HWND h, Sheet* s, int i) {
     s->current = i;
     ShowWindow(next, SW_SHOWNA);
     if (HWND f = GetNextDlgTabItem(next, nullptr, FALSE)) {
-        if (SendMessageW(f, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(f, EM_SETSEL, 0, -1);
+        if (SendMessageW(f, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageW(f, EM_SETSEL, 0, -1);
         SetFocus(f);
     }
     InvalidateRect(h, nullptr, TRUE);
@@ -105,7 +114,8 @@ bool SelectPage(HWND h, Sheet* s, int i) {
 }
 
 void Accept(HWND h, Sheet* s) {
-    if (s->current >= 0 && Notify(s->pages[static_cast<std::size_t>(s->current)]->wnd, h, PSN_KILLACTIVE, 0))
+    if (s->current >= 0 &&
+        Notify(s->pages[static_cast<std::size_t>(s->current)]->wnd, h, PSN_KILLACTIVE, 0))
         return;
     for (std::size_t i = 0; i < s->pages.size(); ++i) {
         const LRESULT r = Notify(s->pages[i]->wnd, h, PSN_APPLY, TRUE);
@@ -119,9 +129,11 @@ void Accept(HWND h, Sheet* s) {
 }
 
 void Cancel(HWND h, Sheet* s) {
-    if (s->current >= 0 && Notify(s->pages[static_cast<std::size_t>(s->current)]->wnd, h, PSN_QUERYCANCEL, 0))
+    if (s->current >= 0 &&
+        Notify(s->pages[static_cast<std::size_t>(s->current)]->wnd, h, PSN_QUERYCANCEL, 0))
         return;
-    for (const auto& p : s->pages) Notify(p->wnd, h, PSN_RESET, 0);
+    for (const auto& p : s->pages)
+        Notify(p->wnd, h, PSN_RESET, 0);
     EndDialog(h, 0);
 }
 
@@ -130,7 +142,8 @@ void PaintTabs(HWND h, HDC dc, Sheet* s) {
     GetClientRect(h, &c);
     const RECT strip{c.left, c.bottom - TabHeight(h), c.right, c.bottom};
     FillSolid(dc, strip, GetSysColor(COLOR_BTNFACE));
-    FillSolid(dc, {strip.left, strip.top, strip.right, strip.top + 1}, GetSysColor(COLOR_BTNSHADOW));
+    FillSolid(dc, {strip.left, strip.top, strip.right, strip.top + 1},
+              GetSysColor(COLOR_BTNSHADOW));
     HGDIOBJ old = SelectObject(dc, DialogFont(h));
     SetBkMode(dc, TRANSPARENT);
     const std::vector<RECT> tabs = TabRects(h, s);
@@ -139,12 +152,17 @@ void PaintTabs(HWND h, HDC dc, Sheet* s) {
         const bool cur = static_cast<int>(i) == s->current;
         if (cur) {
             // The current tab hangs from the page: open at the top, framed below.
-            FillSolid(dc, {t.left, t.top, t.right, t.bottom - Scaled(2)}, GetSysColor(COLOR_WINDOW));
-            FillSolid(dc, {t.left, t.top, t.left + 1, t.bottom - Scaled(2)}, GetSysColor(COLOR_BTNSHADOW));
-            FillSolid(dc, {t.right - 1, t.top, t.right, t.bottom - Scaled(2)}, GetSysColor(COLOR_BTNSHADOW));
-            FillSolid(dc, {t.left, t.bottom - Scaled(2) - 1, t.right, t.bottom - Scaled(2)}, GetSysColor(COLOR_BTNSHADOW));
+            FillSolid(dc, {t.left, t.top, t.right, t.bottom - Scaled(2)},
+                      GetSysColor(COLOR_WINDOW));
+            FillSolid(dc, {t.left, t.top, t.left + 1, t.bottom - Scaled(2)},
+                      GetSysColor(COLOR_BTNSHADOW));
+            FillSolid(dc, {t.right - 1, t.top, t.right, t.bottom - Scaled(2)},
+                      GetSysColor(COLOR_BTNSHADOW));
+            FillSolid(dc, {t.left, t.bottom - Scaled(2) - 1, t.right, t.bottom - Scaled(2)},
+                      GetSysColor(COLOR_BTNSHADOW));
         } else if (i + 1 < tabs.size() && static_cast<int>(i + 1) != s->current) {
-            FillSolid(dc, {t.right - 1, t.top + Scaled(4), t.right, t.bottom - Scaled(4)}, GetSysColor(COLOR_BTNSHADOW));
+            FillSolid(dc, {t.right - 1, t.top + Scaled(4), t.right, t.bottom - Scaled(4)},
+                      GetSysColor(COLOR_BTNSHADOW));
         }
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         RECT tr = t;
@@ -178,8 +196,8 @@ bool CreatePages(HWND h, Sheet* s) {
                         WS_CHILD | DS_CONTROL;
         p->tmpl.x = p->tmpl.y = 0;
         p->title = (p->psp.dwFlags & PSP_USETITLE) && p->psp.pszTitle ? p->psp.pszTitle
-                   : t->caption                                         ? t->caption
-                                                                        : u"";
+                   : t->caption                                       ? t->caption
+                                                                      : u"";
         if ((p->psp.dwFlags & PSP_USECALLBACK) && p->psp.pfnCallback &&
             !p->psp.pfnCallback(nullptr, PSPCB_CREATE, &p->psp))
             continue;
@@ -233,24 +251,37 @@ INT_PTR SheetProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_COMMAND:
         if (!s) return FALSE;
-        if (LOWORD(w) == IDOK) Accept(h, s);
-        else if (LOWORD(w) == IDCANCEL) Cancel(h, s);
+        if (LOWORD(w) == IDOK)
+            Accept(h, s);
+        else if (LOWORD(w) == IDCANCEL)
+            Cancel(h, s);
         return TRUE;
     case DM_GETDEFID:
         SetWindowLongPtrW(h, DWL_MSGRESULT, MAKELONG(IDOK, DC_HASDEFID));
         return TRUE;
     case PSM_SETCURSEL:
-        if (s) SetWindowLongPtrW(h, DWL_MSGRESULT, SelectPage(h, s, static_cast<int>(w)) || s->current == static_cast<int>(w));
+        if (s)
+            SetWindowLongPtrW(h, DWL_MSGRESULT,
+                              SelectPage(h, s, static_cast<int>(w)) ||
+                                  s->current == static_cast<int>(w));
         return TRUE;
     case PSM_GETCURRENTPAGEHWND:
-        SetWindowLongPtrW(h, DWL_MSGRESULT, s && s->current >= 0 ? reinterpret_cast<LONG_PTR>(s->pages[static_cast<std::size_t>(s->current)]->wnd) : 0);
+        SetWindowLongPtrW(
+            h, DWL_MSGRESULT,
+            s && s->current >= 0
+                ? reinterpret_cast<LONG_PTR>(s->pages[static_cast<std::size_t>(s->current)]->wnd)
+                : 0);
         return TRUE;
     case PSM_PRESSBUTTON:
-        if (s && w == PSBTN_OK) Accept(h, s);
-        else if (s && w == PSBTN_CANCEL) Cancel(h, s);
+        if (s && w == PSBTN_OK)
+            Accept(h, s);
+        else if (s && w == PSBTN_CANCEL)
+            Cancel(h, s);
         return TRUE;
-    case PSM_CHANGED: return TRUE;
-    default: return FALSE;
+    case PSM_CHANGED:
+        return TRUE;
+    default:
+        return FALSE;
     }
 }
 

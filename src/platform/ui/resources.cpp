@@ -41,7 +41,8 @@ ResourceState& RS() {
 // A resource is named by a string (compared without regard to case) or by a number.
 bool NameMatches(LPCWSTR wanted, LPCWSTR name, WORD id) {
     if (!wanted) return false;
-    if (IS_INTRESOURCE(wanted)) return !name && id == static_cast<WORD>(reinterpret_cast<std::uintptr_t>(wanted));
+    if (IS_INTRESOURCE(wanted))
+        return !name && id == static_cast<WORD>(reinterpret_cast<std::uintptr_t>(wanted));
     if (!name) {
         // "#141" names resource 141, as on the device.
         if (wanted[0] != u'#') return false;
@@ -79,22 +80,26 @@ HRSRC Handle(const void* data, DWORD size) {
     return h;
 }
 
-bool SameType(LPCWSTR a, LPCWSTR b) { return a == b; }
+bool SameType(LPCWSTR a, LPCWSTR b) {
+    return a == b;
+}
 
 void ResetResourceState() {
-    for (auto& [key, icon] : RS().icons) DestroyIcon(icon);
+    for (auto& [key, icon] : RS().icons)
+        DestroyIcon(icon);
     RS().icons.clear();
-    for (HACCEL a : RS().accels) delete a;
+    for (HACCEL a : RS().accels)
+        delete a;
     RS().accels.clear();
 }
 
 // ---- system icons, drawn from small bitmaps so they need no files ----
-constexpr const char* kExclaimGlyph[] = {"..##..", "..##..", "..##..", "..##..", "..##..",
-                                         "......", "..##..", "..##.."};
-constexpr const char* kInfoGlyph[] = {"..##..", "..##..", "......", ".###..", "..##..",
-                                      "..##..", "..##..", ".####."};
-constexpr const char* kQuestionGlyph[] = {".####.", "##..##", "....##", "...##.", "..##..",
-                                          "......", "..##..", "..##.."};
+constexpr const char* kExclaimGlyph[] = {"..##..", "..##..", "..##..", "..##..",
+                                         "..##..", "......", "..##..", "..##.."};
+constexpr const char* kInfoGlyph[] = {"..##..", "..##..", "......", ".###..",
+                                      "..##..", "..##..", "..##..", ".####."};
+constexpr const char* kQuestionGlyph[] = {".####.", "##..##", "....##", "...##.",
+                                          "..##..", "......", "..##..", "..##.."};
 constexpr const char* kCrossGlyph[] = {"##....##", ".##..##.", "..####..", "...##...",
                                        "..####..", ".##..##.", "##....##", "........"};
 
@@ -111,14 +116,24 @@ HICON MakeSystemIcon(WORD id) {
     int gw = 6;
     bool triangle = false;
     switch (id) {
-    case 32513: bg = 0xFFD03030, glyph = kCrossGlyph, gw = 8; break;
-    case 32514: glyph = kQuestionGlyph; break;
-    case 32515: bg = 0xFFF0C020, fg = 0xFF000000, glyph = kExclaimGlyph, triangle = true; break;
-    case 32516: break;
+    case 32513:
+        bg = 0xFFD03030, glyph = kCrossGlyph, gw = 8;
+        break;
+    case 32514:
+        glyph = kQuestionGlyph;
+        break;
+    case 32515:
+        bg = 0xFFF0C020, fg = 0xFF000000, glyph = kExclaimGlyph, triangle = true;
+        break;
+    case 32516:
+        break;
     default: { // the application: a window with a title bar
         for (int y = n / 8; y < n - n / 8; ++y)
             for (int x = n / 8; x < n - n / 8; ++x)
-                put(x, y, y < n / 8 + n / 5 ? 0xFF1E4F9C : (x == n / 8 || x == n - n / 8 - 1 || y == n - n / 8 - 1) ? 0xFF1E4F9C : 0xFFFFFFFF);
+                put(x, y,
+                    y < n / 8 + n / 5                                          ? 0xFF1E4F9C
+                    : (x == n / 8 || x == n - n / 8 - 1 || y == n - n / 8 - 1) ? 0xFF1E4F9C
+                                                                               : 0xFFFFFFFF);
         return detail::CreateIconImage(n, n, px.data());
     }
     }
@@ -141,7 +156,8 @@ HICON MakeSystemIcon(WORD id) {
         for (int gx = 0; gx < gw; ++gx)
             if (glyph[gy][gx] == '#')
                 for (int yy = 0; yy < cell; ++yy)
-                    for (int xx = 0; xx < cell; ++xx) put(ox + gx * cell + xx, oy + gy * cell + yy, fg);
+                    for (int xx = 0; xx < cell; ++xx)
+                        put(ox + gx * cell + xx, oy + gy * cell + yy, fg);
     return detail::CreateIconImage(n, n, px.data());
 }
 
@@ -191,7 +207,8 @@ HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type) {
         } else if (SameType(type, RT_RCDATA)) {
             if (auto* e = FindMenuBar(name)) data = e, size = sizeof(MenuBarResource);
         } else if (SameType(type, RT_ACCELERATOR)) {
-            if (auto* e = FindIn(t->accelerators, name)) data = e, size = sizeof(AcceleratorResource);
+            if (auto* e = FindIn(t->accelerators, name))
+                data = e, size = sizeof(AcceleratorResource);
         } else if (SameType(type, RT_GROUP_ICON) || SameType(type, RT_ICON)) {
             if (auto* e = FindIn(t->icons, name)) data = e, size = sizeof(IconResource);
         }
@@ -211,9 +228,13 @@ HGLOBAL LoadResource(HMODULE, HRSRC res) {
     return const_cast<void*>(res->data);
 }
 
-LPVOID LockResource(HGLOBAL data) { return data; }
+LPVOID LockResource(HGLOBAL data) {
+    return data;
+}
 
-DWORD SizeofResource(HMODULE, HRSRC res) { return res ? res->size : 0; }
+DWORD SizeofResource(HMODULE, HRSRC res) {
+    return res ? res->size : 0;
+}
 
 int LoadStringW(HINSTANCE, UINT id, LPWSTR buffer, int size) {
     if (!buffer) return 0;
@@ -228,7 +249,8 @@ int LoadStringW(HINSTANCE, UINT id, LPWSTR buffer, int size) {
         return 0;
     }
     int len = 0;
-    while (text[len]) ++len;
+    while (text[len])
+        ++len;
     if (size == 0) {
         *reinterpret_cast<LPCWSTR*>(buffer) = text;
         return len;
@@ -251,7 +273,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
             return nullptr;
         }
         auto it = s.icons.find(id);
-        if (it != s.icons.end()) return it->second;
+        if (it != s.icons.end() && detail::IsLiveIcon(it->second)) return it->second;
         HICON icon = MakeSystemIcon(id);
         if (icon) s.icons[id] = icon;
         return icon;
@@ -263,8 +285,9 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
         return nullptr;
     }
     const auto key = reinterpret_cast<std::uintptr_t>(e);
+    // A shared icon someone destroyed is made again.
     auto it = s.icons.find(key);
-    if (it != s.icons.end()) return it->second;
+    if (it != s.icons.end() && detail::IsLiveIcon(it->second)) return it->second;
     if (!e->argb || e->width <= 0 || e->height <= 0) return nullptr;
     HICON icon = detail::CreateIconImage(e->width, e->height, e->argb);
     if (icon) s.icons[key] = icon;

@@ -11,12 +11,15 @@ struct StaticState {
     HICON icon = nullptr;
 };
 
-DWORD Kind(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & SS_TYPEMASK; }
+DWORD Kind(HWND h) {
+    return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & SS_TYPEMASK;
+}
 
 // Without SS_CENTERIMAGE the control takes the icon's size, as on the device.
 void FitIcon(HWND h, HICON icon) {
     if (!icon || (GetWindowLongW(h, GWL_STYLE) & SS_CENTERIMAGE)) return;
-    SetWindowPos(h, nullptr, 0, 0, icon->width, icon->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(h, nullptr, 0, 0, icon->width, icon->height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Paint(HWND h, StaticState* s) {
@@ -28,7 +31,9 @@ void Paint(HWND h, StaticState* s) {
     const DWORD kind = style & SS_TYPEMASK;
     HBRUSH bg = ParentColors(h, dc, WM_CTLCOLORSTATIC);
     if (kind == SS_BLACKRECT || kind == SS_GRAYRECT || kind == SS_WHITERECT) {
-        const int idx = kind == SS_BLACKRECT ? COLOR_WINDOWFRAME : kind == SS_GRAYRECT ? COLOR_BTNSHADOW : COLOR_WINDOW;
+        const int idx = kind == SS_BLACKRECT  ? COLOR_WINDOWFRAME
+                        : kind == SS_GRAYRECT ? COLOR_BTNSHADOW
+                                              : COLOR_WINDOW;
         FillRect(dc, &r, GetSysColorBrush(idx));
         EndPaint(h, &ps);
         return;
@@ -48,10 +53,18 @@ void Paint(HWND h, StaticState* s) {
         UINT fmt = DT_EXPANDTABS;
         if (style & SS_NOPREFIX) fmt |= DT_NOPREFIX;
         switch (kind) {
-        case SS_CENTER: fmt |= DT_CENTER | DT_WORDBREAK; break;
-        case SS_RIGHT: fmt |= DT_RIGHT | DT_WORDBREAK; break;
-        case SS_LEFTNOWORDWRAP: fmt |= DT_LEFT | DT_SINGLELINE; break;
-        default: fmt |= DT_LEFT | DT_WORDBREAK; break;
+        case SS_CENTER:
+            fmt |= DT_CENTER | DT_WORDBREAK;
+            break;
+        case SS_RIGHT:
+            fmt |= DT_RIGHT | DT_WORDBREAK;
+            break;
+        case SS_LEFTNOWORDWRAP:
+            fmt |= DT_LEFT | DT_SINGLELINE;
+            break;
+        default:
+            fmt |= DT_LEFT | DT_WORDBREAK;
+            break;
         }
         if (style & SS_CENTERIMAGE) fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
         HGDIOBJ old = SelectObject(dc, ControlFont(s->font));
@@ -67,7 +80,9 @@ void Paint(HWND h, StaticState* s) {
 LRESULT CALLBACK_StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     StaticState* s = StateOf<StaticState>(h);
     switch (msg) {
-    case WM_NCCREATE: AttachState<StaticState>(h); return DefWindowProcW(h, msg, w, l);
+    case WM_NCCREATE:
+        AttachState<StaticState>(h);
+        return DefWindowProcW(h, msg, w, l);
     case WM_CREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(l);
         if (Kind(h) == SS_ICON && cs->lpszName && cs->lpszName[0]) {
@@ -76,9 +91,14 @@ LRESULT CALLBACK_StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         }
         return 0;
     }
-    case WM_NCDESTROY: DetachState<StaticState>(h); return DefWindowProcW(h, msg, w, l);
-    case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_NCDESTROY:
+        DetachState<StaticState>(h);
+        return DefWindowProcW(h, msg, w, l);
+    case WM_PAINT:
+        Paint(h, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProcW(h, msg, w, l);
         if (Kind(h) == SS_ICON && l) {
@@ -92,7 +112,8 @@ LRESULT CALLBACK_StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         s->font = reinterpret_cast<HFONT>(w);
         if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
     case STM_SETICON: {
         HICON old = s->icon;
         s->icon = reinterpret_cast<HICON>(w);
@@ -100,13 +121,18 @@ LRESULT CALLBACK_StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
     }
-    case STM_GETICON: return reinterpret_cast<LRESULT>(s->icon);
-    case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+    case STM_GETICON:
+        return reinterpret_cast<LRESULT>(s->icon);
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
     case WM_LBUTTONDOWN:
         if (GetWindowLongW(h, GWL_STYLE) & SS_NOTIFY) NotifyParent(h, STN_CLICKED);
         return 0;
-    default: return DefWindowProcW(h, msg, w, l);
+    default:
+        return DefWindowProcW(h, msg, w, l);
     }
 }
 
