@@ -50,8 +50,7 @@ void EditorTest::SetUp() {
 }
 
 void EditorTest::TearDown() {
-    DestroyEditorWindow();
-    editor = nullptr;
+    DestroyEditor();
     DeviceTest::TearDown();
     ce::testfaces::ResetFaces();
     ce::faults::Reset();
@@ -60,8 +59,14 @@ void EditorTest::TearDown() {
     g_fixture = nullptr;
 }
 
-void EditorTest::CreateEditor(int width, int height) {
+void EditorTest::DestroyEditor() {
+    if (!editor) return;
     DestroyEditorWindow();
+    editor = nullptr;
+}
+
+void EditorTest::CreateEditor(int width, int height) {
+    DestroyEditor();
     editor = CreateEditorWindow(nullptr, parent, 0, 0, width, height);
     ASSERT_NE(editor, nullptr);
     SetActiveWindow(parent);
@@ -221,8 +226,12 @@ void EditorTest::Drag(POINT from, POINT to, int steps) {
     Pump();
 }
 
-void EditorTest::TapAndHold(POINT p) {
+void EditorTest::TapAndHold(POINT p, std::initializer_list<UINT> menuKeys) {
+    // A hold lasts longer than a double tap may take: it is never the second tap of one.
+    Advance(1000);
     ce::device::RightClick(p.x, p.y);
+    for (UINT key : menuKeys)
+        ce::device::Key(key);
     Pump();
 }
 

@@ -24,6 +24,7 @@
 #include "records/edm.h"
 #include "support/device_fixture.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ public:
 
     // Destroys the editor and makes a new one of this window size (all Documents are lost).
     void CreateEditor(int width, int height);
+    void DestroyEditor();
     // Moves or resizes the editor window (the Documents stay).
     void ResizeEditor(int width, int height);
 
@@ -85,8 +87,9 @@ public:
     // A drag in `steps` moves, delivered at once (DeviceTest's Drag delivers the stylus-down
     // alone, which the editor takes for a tap-and-hold).
     void Drag(ce::POINT from, ce::POINT to, int steps = 4);
-    // A completed tap-and-hold at p.
-    void TapAndHold(ce::POINT p);
+    // A completed tap-and-hold at p; `menuKeys` are pressed in the context menu it opens (a
+    // menu left open waits for input for ever).
+    void TapAndHold(ce::POINT p, std::initializer_list<ce::UINT> menuKeys);
 
     // The texts of the message boxes the editor has shown itself (each answered with OK).
     std::vector<std::u16string> messageBoxes;
