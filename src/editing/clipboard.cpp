@@ -22,7 +22,9 @@ namespace {
 
 constexpr WCHAR ReplacementCharacter = 0xFFFD;
 
-std::int64_t LineHeight() { return editorState.lineHeight; }
+std::int64_t LineHeight() {
+    return editorState.lineHeight;
+}
 
 void FreeChain(DisplayLine* first, RealLine* firstReal) {
     FreeDisplayLines(first);
@@ -84,10 +86,16 @@ int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLin
         merged = MergeDisplayLines(row);
     }
 
-    const std::int64_t caretRow = static_cast<std::int64_t>(c->at.lineIndex) + back;
-    const std::int64_t yc = caretRow > topIndex ? (caretRow - topIndex) * LineHeight() : 0;
-    Band band{0, back > 0 ? std::max<std::int64_t>(yc - LineHeight(), 0) : yc, d->clientWidth,
-              yc + LineHeight()};
+    // The caret's RealLine is drawn in its own colour: with more than one line inserted the
+    // caret leaves it, and its rows above the band must be drawn again.
+    const LinePosition head = c->at;
+    // Wrapping the merged RealLine anew can cut its rows above the caret's at other places than
+    // before (the rows were made by edits, not by one wrap): the band starts at its first row.
+    auto rowY = [&](std::int64_t row) {
+        return row > topIndex ? (row - topIndex) * LineHeight() : 0;
+    };
+    const std::int64_t yc = rowY(static_cast<std::int64_t>(c->at.lineIndex) + back);
+    Band band{0, rowY(c->at.lineIndex), yc + LineHeight()};
 
     DisplayLine* target;
     std::uint32_t endOffset;
@@ -161,13 +169,18 @@ int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLin
     at.line = x;
     c->at = at;
     c->offset = endOffset;
+    // Kept apart from the caret: a scroll bar that comes or goes relays the rows out, and the
+    // caret can then be moved off a hidden blank.
+    const std::uint32_t endLine = at.realLineIndex;
 
     UpdateCaretX(d, c);
+    if (k > 1) InvalidateRealLine(d, t, &head);
     below.Follow(d, t, k - 1);
     if (UpdateScrollBars(d, c, t)) band.bottom = d->clientHeight;
     band.bottom = std::min<std::int64_t>(band.bottom, d->clientHeight);
+    HoldCaretAt(d, c, endOffset);
 
-    UndoSetEndPosition(c->at.realLineIndex, c->offset, UndoInsertBlock);
+    UndoSetEndPosition(endLine, endOffset, UndoInsertBlock);
     UndoCommit();
 
     PlaceCaret(d, c, t);
@@ -207,12 +220,15 @@ int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, st
     LinePosition kept = *a;
     OffsetAnchor keptAnchor{&kept, ao, 0};
     RewindToRealLineStart(&keptAnchor);
+    // What is left of b's RealLine joins a's: blanks hidden at its row starts would land
+    // inside a row.
+    if (a->line->line != b->line->line) RestoreLeadingBlanks(FirstRowOf(b->line));
     const int freed = DeleteRange(a->line, ao, b->line, bo);
     if (freed < 0) {
         return ErrNoMemory;
     }
     std::int64_t removed = freed;
-    *band = Band{0, a->lineIndex >= t->lineIndex ? RowY(a, t) : 0, d->clientWidth,
+    *band = Band{0, a->lineIndex >= t->lineIndex ? RowY(a, t) : 0,
                  (b->lineIndex >= t->lineIndex ? RowY(b, t) : 0) + LineHeight()};
     bool topMoved = false;
     if (d->wordWrap) {
@@ -263,7 +279,8 @@ int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, st
             d->widestIndex -= freed;
         else if (d->widestIndex > static_cast<std::int64_t>(a->lineIndex))
             d->widestIndex = static_cast<std::int32_t>(a->lineIndex);
-        RaiseWidest(d, TextWidth(nullptr, a->line->line->text, a->line->start, a->line->end, nullptr),
+        RaiseWidest(d,
+                    TextWidth(nullptr, a->line->line->text, a->line->start, a->line->end, nullptr),
                     a->lineIndex);
     }
     LocateOffset(&keptAnchor);
@@ -281,8 +298,9 @@ int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t)
     LinePosition first, last;
     std::uint32_t firstOffset, lastOffset;
     OrderSelection(s, &first, &last, &firstOffset, &lastOffset);
-    Band band{0, 0, 0, 0};
+    Band band{0, 0, 0};
     bool recorded = false;
+    const std::uint32_t caretLine = c->at.realLineIndex;
     if (first.lineIndex != last.lineIndex || firstOffset != lastOffset) {
         c->at = first;
         c->offset = firstOffset;
@@ -291,8 +309,8 @@ int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t)
         EnsureCaretVisible(d, c, t);
         OffsetAnchor caretAnchor{&c->at, c->offset, 0};
         RewindToRealLineStart(&caretAnchor);
-        recorded = UndoSetRangeText(first.line, firstOffset, last.line, lastOffset,
-                                    UndoDeleteBlock) != 0;
+        recorded =
+            UndoSetRangeText(first.line, firstOffset, last.line, lastOffset, UndoDeleteBlock) != 0;
         if (DeleteRangeAndReflow(d, t, &first, firstOffset, &last, lastOffset, &band) != 0) {
             // Nothing was deleted: the caret stands at the Selection's start, which stays.
             LocateOffset(&caretAnchor);
@@ -301,15 +319,21 @@ int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t)
             return ErrNoMemory;
         }
         LocateOffset(&caretAnchor);
+        KeepCaretBeforeHiddenBlank(d, c);
+        // Measured before anything can paint: the caret's row is drawn from its edges.
+        UpdateCaretX(d, c);
         d->modified = 1;
+        // The caret's RealLine has its own colour; the band may not reach all of its rows.
+        if (c->at.realLineIndex != caretLine) InvalidateRealLine(d, t, &c->at);
     }
     if (recorded) {
         UndoSetPosition(c->at.realLineIndex, c->offset);
         UndoCommit();
     }
     SetSelectionExtent(s, &c->at, c->offset, 0);
-    if (UpdateScrollBars(d, c, t)) band = Band{0, 0, d->clientWidth, d->clientHeight};
-    UpdateCaretX(d, c);
+    const std::uint32_t offset = c->offset;
+    if (UpdateScrollBars(d, c, t)) band = Band{0, 0, d->clientHeight};
+    HoldCaretAt(d, c, offset);
     PlaceCaret(d, c, t);
     RepaintBand(d, band);
     CaretMoved(d, c, t, MovedRight);

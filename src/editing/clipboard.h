@@ -35,11 +35,11 @@ WCHAR* GetSelectedText(const Selection* s);
 int CopySelectionToClipboard(const Selection* s);
 
 // The editor messages of these commands, on the current Document.
-int HandleCopy();                                                 // EDM_COPY: 0 or ErrCopy
-int HandleCut();                                                  // EDM_CUT: 0 or ErrCopy
-int HandlePaste();                                                // EDM_PASTE
-int HandleDelete();                                               // EDM_DELETE
-int HandleInsertText(const WCHAR* text, bool deleteSelection);    // EDM_INSERT_TEXT
-int HandleGetSelectedText(WCHAR** out);                           // EDM_GET_SELECTED_TEXT
+int HandleCopy();                                              // EDM_COPY: 0 or ErrCopy
+int HandleCut();                                               // EDM_CUT: 0 or ErrCopy
+int HandlePaste();                                             // EDM_PASTE
+int HandleDelete();                                            // EDM_DELETE
+int HandleInsertText(const WCHAR* text, bool deleteSelection); // EDM_INSERT_TEXT
+int HandleGetSelectedText(WCHAR** out);                        // EDM_GET_SELECTED_TEXT
 
 } // namespace wf

@@ -4,6 +4,7 @@
 #include "platform/win.h"
 #include "text/line_alloc.h"
 #include "text/text_model.h"
+#include "text/view.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ std::int64_t CaretClientX(const Document* d, const TextPosition* c) {
 void RepaintBand(const Document* d, const Band& band) {
     std::int64_t left = std::max<std::int64_t>(band.left, 0);
     std::int64_t top = std::max<std::int64_t>(band.top, 0);
-    std::int64_t right = std::min<std::int64_t>(band.right, d->clientWidth);
+    std::int64_t right = d->clientWidth;
     std::int64_t bottom = std::min<std::int64_t>(band.bottom, d->clientHeight);
     if (left >= right || top >= bottom) return;
     ce::RECT r{static_cast<ce::LONG>(left), static_cast<ce::LONG>(top),
@@ -91,6 +92,25 @@ bool TopAnchor::Relocate() {
     if (!active_) return false;
     LocateOffset(&anchor_);
     return t_->lineIndex != index_;
+}
+
+void KeepCaretBeforeHiddenBlank(Document* d, TextPosition* c) {
+    DisplayLine* row = c->at.line;
+    if (!IsContinuation(row) || c->offset != row->start ||
+        !IsHiddenBlank(row->line->text[row->start]))
+        return;
+    c->at.line = row->prev;
+    --c->at.lineIndex;
+    UpdateCaretX(d, c);
+}
+
+void HoldCaretAt(Document* d, TextPosition* c, std::uint32_t offset) {
+    if (c->offset == offset) return;
+    c->offset = offset;
+    OffsetAnchor anchor{&c->at, offset, 1};
+    LocateOffset(&anchor);
+    KeepCaretBeforeHiddenBlank(d, c);
+    UpdateCaretX(d, c);
 }
 
 void SettleInactiveSelection(Document* d) {

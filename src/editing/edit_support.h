@@ -8,17 +8,18 @@
 
 namespace wf {
 
-// The rectangle an edit repaints, in client coordinates; 64 bits because rows far above or
-// below the view give coordinates outside the window.
+// The rectangle an edit repaints, in client coordinates, always reaching the right edge; 64
+// bits because rows far above or below the view give coordinates outside the window.
 struct Band {
     std::int64_t left;
     std::int64_t top;
-    std::int64_t right;
     std::int64_t bottom;
 };
 
 // What a Document's rows are wrapped to.
-inline std::int32_t WrapWidth(const Document* d) { return d->clientWidth - editorState.leftIndent; }
+inline std::int32_t WrapWidth(const Document* d) {
+    return d->clientWidth - editorState.leftIndent;
+}
 
 // Client y of row p's top edge when t is the first visible row.
 inline std::int64_t RowY(const LinePosition* p, const LinePosition* t) {
@@ -29,7 +30,8 @@ inline std::int64_t RowY(const LinePosition* p, const LinePosition* t) {
 // editor has no focus.
 std::int64_t CaretClientX(const Document* d, const TextPosition* c);
 
-// Invalidates the band (clipped to the client area) without erasing and paints at once.
+// Invalidates the band (clipped to the client area) without erasing and paints at once. The
+// right edge is the client area's as it is now: it grows when a scroll bar goes away.
 void RepaintBand(const Document* d, const Band& band);
 
 // Rows from dl to the last row of its RealLine, dl included.
@@ -96,6 +98,15 @@ private:
     bool active_ = false;
     std::uint32_t index_ = 0;
 };
+
+// A caret placed at the start of a continuation row that begins with a hidden blank goes to the
+// end of the row before, the same place in the text: CaretMoved would otherwise move it right,
+// past the blank, and what is typed next would land behind it.
+void KeepCaretBeforeHiddenBlank(Document* d, TextPosition* c);
+
+// A scroll bar that comes or goes runs the size handler, whose own caret step can carry the
+// caret past a hidden blank; the caret goes back to `offset` of its RealLine (before the blank).
+void HoldCaretAt(Document* d, TextPosition* c, std::uint32_t offset);
 
 // Puts the ends of an inactive Selection at the caret: after an edit their rows may be gone,
 // and Shift (which extends from the anchor) must start from a row that exists.

@@ -28,7 +28,9 @@ bool AfterMarkAndSpace(const WCHAR* t, std::uint32_t o, std::uint32_t s, const c
                                             t[o - 3]) != nullptr;
 }
 
-void TypeChar(WCHAR ch) { ce::SendMessageW(editorState.window, ce::WM_CHAR, ch, 0); }
+void TypeChar(WCHAR ch) {
+    ce::SendMessageW(editorState.window, ce::WM_CHAR, ch, 0);
+}
 
 } // namespace
 
@@ -43,16 +45,22 @@ void SmartInputAfterChar(Document* d, const TextPosition* c) {
     constexpr std::uint8_t Pull = SentenceEnd | SmartEraseTwoPending;
     switch (t[o - 1]) {
     case u'!':
-        if (AfterMarkAndSpace(t, o, s, u"?!")) SetText(d, u"! ", Pull);
-        else SetText(d, u" ", SentenceEnd);
+        if (AfterMarkAndSpace(t, o, s, u"?!"))
+            SetText(d, u"! ", Pull);
+        else
+            SetText(d, u" ", SentenceEnd);
         break;
     case u'?':
-        if (AfterMarkAndSpace(t, o, s, u"!?")) SetText(d, u"? ", Pull);
-        else SetText(d, u" ", SentenceEnd);
+        if (AfterMarkAndSpace(t, o, s, u"!?"))
+            SetText(d, u"? ", Pull);
+        else
+            SetText(d, u" ", SentenceEnd);
         break;
     case u'.':
-        if (AfterMarkAndSpace(t, o, s, u".")) SetText(d, u".. ", Pull);
-        else SetText(d, u" ", SentenceEnd);
+        if (AfterMarkAndSpace(t, o, s, u"."))
+            SetText(d, u".. ", Pull);
+        else
+            SetText(d, u" ", SentenceEnd);
         break;
     case u',':
     case u':':

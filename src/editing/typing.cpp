@@ -20,7 +20,9 @@ namespace {
 
 constexpr WCHAR ReplacementCharacter = 0xFFFD;
 
-std::int64_t LineHeight() { return editorState.lineHeight; }
+std::int64_t LineHeight() {
+    return editorState.lineHeight;
+}
 
 // Width of the character before the caret in its row, from the caret's edges when it can.
 std::int32_t WidthBeforeCaret(const TextPosition* c) {
@@ -30,7 +32,7 @@ std::int32_t WidthBeforeCaret(const TextPosition* c) {
     return TextWidth(nullptr, row->line->text, c->offset - 1, c->offset, nullptr);
 }
 
-// Step 5 of typing with word wrap: the row that grew is re-broken forwards; when it is a
+// Typing with word wrap: the row that grew is re-broken forwards; when it is a
 // continuation row the row before it is first offered the text (a word that did not fit there
 // may fit now that a blank was typed into it).
 void ReflowAfterInsert(Document* d, TextPosition* c, LinePosition* t, std::uint32_t rowsBefore,
@@ -92,18 +94,19 @@ int JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
     // Room first, so that nothing has changed when it cannot be had.
     if (!ReserveRoom(a, lengthA, lengthB)) return -1;
     TopBelowEdit below(d, t, c->at.realLineIndex);
-    const bool topInB = t->line->line == b;
 
     MoveCaretLeft(d, c, t);
     if (c->at.line != p || c->offset != lengthA) return 0; // the editor refused the move
+    const bool topInB = t->line->line == b; // the move may have scrolled the view up to A
 
     d->modified = 1;
+    const std::uint32_t realIndexA = c->at.realLineIndex;
     const std::uint32_t rowsB = RowsToRealLineEnd(s);
     const std::int64_t y = RowY(&c->at, t);
-    Band band{0, y, d->clientWidth, std::min<std::int64_t>(y + (rowsB + 1) * LineHeight(),
-                                                           d->clientHeight)};
+    Band band{0, y, std::min<std::int64_t>(y + (rowsB + 1) * LineHeight(), d->clientHeight)};
 
-    std::memcpy(a->text + lengthA, b->text, (static_cast<std::size_t>(lengthB) + 1) * sizeof(WCHAR));
+    std::memcpy(a->text + lengthA, b->text,
+                (static_cast<std::size_t>(lengthB) + 1) * sizeof(WCHAR));
     a->free -= lengthB;
     a->next = b->next;
     for (DisplayLine* x = s; x && x->line == b; x = x->next) {
@@ -125,27 +128,32 @@ int JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
         }
         topAnchor.Relocate();
         d->displayLineCount -= freed;
+        UpdateCaretX(d, c);
         below.Follow(d, t, -1);
         if (freed) {
             band.bottom = d->clientHeight;
             if (UpdateScrollBars(d, c, t)) band.top = 0;
         }
     } else {
+        if (t->line == s) { // only when the caret was out of view above B
+            t->line = p;
+            --t->lineIndex;
+        }
         MergeDisplayLines(p);
         d->displayLineCount -= 1;
         if (d->widestIndex > static_cast<std::int32_t>(c->at.lineIndex)) --d->widestIndex;
         band.bottom = d->clientHeight;
-        c->realLineLength = c->offset + lengthB;
-        c->lineWidth = TextWidth(nullptr, a->text, p->start, p->end, nullptr);
+        UpdateCaretX(d, c);
         RaiseWidest(d, c->lineWidth, c->at.lineIndex);
         below.Follow(d, t, -1);
         if (UpdateScrollBars(d, c, t)) band.top = 0;
     }
 
     UndoSetChar(u'\n', UndoDeleteBreak);
-    UndoSetPosition(c->at.realLineIndex, c->offset);
+    UndoSetPosition(realIndexA, lengthA);
     UndoCommit();
 
+    HoldCaretAt(d, c, lengthA);
     UpdateCaretX(d, c);
     PlaceCaret(d, c, t);
     CaretMoved(d, c, t, MovedLeft);
@@ -167,11 +175,11 @@ int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
     d->modified = 1;
     c->realLineLength += 1;
     // A blank hidden at the start of the caret's row is no longer at a row start.
-    if (o == p->start && IsContinuation(p)) p->line->text[o + 1] = RestoredBlank(p->line->text[o + 1]);
+    if (o == p->start && IsContinuation(p))
+        p->line->text[o + 1] = RestoredBlank(p->line->text[o + 1]);
 
     const std::int64_t y = RowY(&c->at, t);
-    Band band{CaretClientX(d, c), y, d->clientWidth,
-              std::min<std::int64_t>(y + n * LineHeight(), d->clientHeight)};
+    Band band{CaretClientX(d, c), y, std::min<std::int64_t>(y + n * LineHeight(), d->clientHeight)};
     if (!d->wordWrap) {
         MeasureCaretLine(c);
         RaiseWidest(d, c->lineWidth, c->at.lineIndex);
@@ -181,6 +189,7 @@ int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
     RepaintBand(d, band);
     below.Follow(d, t, 0);
     UpdateScrollBars(d, c, t);
+    HoldCaretAt(d, c, o);
 
     UndoSetPosition(c->at.realLineIndex, o);
     UndoSetChar(ch, UndoInsertChar);
@@ -216,7 +225,8 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
         if (x->start >= o && IsContinuation(x))
             nextReal->text[x->start - o] = RestoredBlank(nextReal->text[x->start - o]);
 
-    TopBelowEdit below(d, t, c->at.realLineIndex);
+    const std::uint32_t realIndex = c->at.realLineIndex;
+    TopBelowEdit below(d, t, realIndex);
     d->modified = 1;
     c->flags |= CaretWasMoved;
 
@@ -246,14 +256,13 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
 
     DeleteChars(row, length, o, length - o);
     row->end = o; // DeleteChars moved it back by the whole tail, which the freed rows showed
-    c->realLineLength = o;
+    UpdateCaretX(d, c);
 
     if (!d->wordWrap && d->widestIndex > static_cast<std::int32_t>(c->at.lineIndex))
         ++d->widestIndex;
-    RaiseWidest(d, TextWidth(nullptr, nextReal->text, 0, length - o, nullptr),
-                c->at.lineIndex + 1);
+    RaiseWidest(d, TextWidth(nullptr, nextReal->text, 0, length - o, nullptr), c->at.lineIndex + 1);
 
-    Band band{0, RowY(&c->at, t), d->clientWidth, d->clientHeight};
+    Band band{0, RowY(&c->at, t), d->clientHeight};
     if (d->wordWrap) {
         std::uint32_t removed = 0;
         if (IsContinuation(row)) {
@@ -281,7 +290,7 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     UpdateScrollBars(d, c, t);
 
     UndoSetChar(u'\n', UndoInsertBreak);
-    UndoSetPosition(c->at.realLineIndex, c->offset);
+    UndoSetPosition(realIndex, o);
     UndoCommit();
 
     {
@@ -310,9 +319,11 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     DisplayLine* row = c->at.line;
     RealLine* real = row->line;
     const std::uint32_t s = row->start;
-    TopBelowEdit below(d, t, c->at.realLineIndex);
+    const std::uint32_t realIndex = c->at.realLineIndex;
+    const std::uint32_t removedAt = c->offset;
+    TopBelowEdit below(d, t, realIndex);
     d->modified = 1;
-    UndoSetChar(real->text[c->offset], UndoDeleteChar);
+    UndoSetChar(real->text[removedAt], UndoDeleteChar);
     c->lineWidth -= w;
     const bool edgesCoverRow =
         c->positions && c->positionsCapacity >= static_cast<std::uint64_t>(row->end - s) + 1;
@@ -320,7 +331,7 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     c->realLineLength -= 1;
 
     const std::int64_t y = RowY(&c->at, t);
-    Band band{0, y, d->clientWidth, std::min<std::int64_t>(y + n * LineHeight(), d->clientHeight)};
+    Band band{0, y, std::min<std::int64_t>(y + n * LineHeight(), d->clientHeight)};
     if (!d->wordWrap) {
         band.left = static_cast<std::int64_t>(c->x) - static_cast<std::int64_t>(4) * d->hScrollPos;
         if (edgesCoverRow) {
@@ -367,19 +378,21 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
         }
         const bool topMoved = topAnchor.Relocate();
         LocateOffset(&caretAnchor);
+        UpdateCaretX(d, c); // before anything can paint the caret's row from its edges
         if (removedRows != 0) {
             d->displayLineCount = static_cast<std::uint32_t>(d->displayLineCount - removedRows);
             band.bottom = d->clientHeight;
         } else if (rewrapped || topMoved) {
             band.bottom = std::min<std::int64_t>(
-                d->clientHeight, RowY(&c->at, t) + (RowsToRealLineEnd(c->at.line) + 1) * LineHeight());
+                d->clientHeight,
+                RowY(&c->at, t) + (RowsToRealLineEnd(c->at.line) + 1) * LineHeight());
         }
         below.Follow(d, t, 0);
         if (UpdateScrollBars(d, c, t)) band.top = 0;
-        UpdateCaretX(d, c);
+        HoldCaretAt(d, c, removedAt);
     }
 
-    UndoSetPosition(c->at.realLineIndex, c->offset);
+    UndoSetPosition(realIndex, removedAt);
     UndoCommit();
     PlaceCaret(d, c, t);
     CaretMoved(d, c, t, MovedLeft);

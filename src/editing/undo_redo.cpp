@@ -119,34 +119,46 @@ int RemoveBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, Dis
         DropSelection(d, c, s, t);
         return -1;
     }
-    if (stored) UndoSetPosition(c->at.realLineIndex, c->offset);
+    if (stored) UndoSetPosition(r.realLineIndex, r.offset); // where the block began
     h->recording = 0;
     return 0;
 }
 
 // A kind-4 record: the removed text goes back in at the caret and is selected, and the slot
 // becomes a kind-3 record of that insertion. 0, or -1 with the text and the slot as they were.
-int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, UndoHistory* h,
-                  const UndoRecord& r) {
-    LinePosition start = c->at;
-    OffsetAnchor startAnchor{&start, c->offset, 0};
-    RewindToRealLineStart(&startAnchor);
+int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
+                  UndoHistory* h, const UndoRecord& r) {
+    const std::uint32_t startLine = c->at.realLineIndex;
+    const std::uint32_t startOffset = c->offset;
     DisplayLine* first;
     RealLine* firstReal;
     int k = BuildLinesFromText(r.data.text, &first, &firstReal);
     if (k < 0) return -1;
+    // Where the block will end, from its lines rather than from the caret, which a scroll bar
+    // that comes or goes (relaying the rows out) can move off a hidden blank.
+    std::uint32_t endLine = startLine, endOffset = startOffset;
+    if (k > 0) {
+        const DisplayLine* last = first;
+        while (last->next)
+            last = last->next;
+        endLine = startLine + static_cast<std::uint32_t>(k) - 1;
+        endOffset = (k == 1 ? startOffset : 0) + last->end;
+    }
     if (InsertLinesAtCaret(d, c, t, first, firstReal, static_cast<std::uint32_t>(k)) != 0)
         return -1;
-    LocateOffset(&startAnchor);
+    LinePosition start, end;
+    FindPlace(head, startLine, startOffset, &start);
+    FindPlace(head, endLine, endOffset, &end);
     h->recording = 1;
-    UndoSetEndPosition(c->at.realLineIndex, c->offset, UndoInsertBlock); // frees the text
-    UndoSetPosition(start.realLineIndex, startAnchor.offset);
+    UndoSetEndPosition(endLine, endOffset, UndoInsertBlock); // frees the text
+    UndoSetPosition(startLine, startOffset);
     h->recording = 0;
     s->anchor = start;
-    s->anchorOffset = startAnchor.offset;
+    s->anchorOffset = startOffset;
     SaveSelection(s);
-    SetSelectionExtent(s, &c->at, c->offset, 1);
-    RedrawSelectionChange(editorState.window, d, t, s, CaretEdges(c));
+    SetSelectionExtent(s, &end, endOffset, 1);
+    RedrawSelectionChange(editorState.window, d, t, s,
+                          end.line == c->at.line ? CaretEdges(c) : nullptr);
     return 0;
 }
 
@@ -168,7 +180,7 @@ int Replay(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayL
     case UndoInsertBlock:
         return RemoveBlock(d, c, t, s, head, h, r);
     case UndoDeleteBlock:
-        return ReinsertBlock(d, c, t, s, h, r);
+        return ReinsertBlock(d, c, t, s, head, h, r);
     case UndoReplaceAll:
         return ReplayReplaceAll(d, c, t, head, &r, undo) < 0 ? -1 : 0;
     default:
@@ -275,8 +287,7 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
                        TextAt(row->line->text, length, static_cast<std::uint32_t>(at), removeText,
                               removeLength);
                 nextFree = at + removeLength;
-                if (!backwards)
-                    shift += static_cast<std::int64_t>(insertLength) - removeLength;
+                if (!backwards) shift += static_cast<std::int64_t>(insertLength) - removeLength;
                 ++j;
             }
             const std::int64_t growth =
@@ -331,9 +342,12 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
     t->lineIndex = CountDisplayLines(head->next, t->line);
     if (!LocateOffset(&caretAnchor)) c->offset = c->at.line->end;
     c->at.lineIndex = CountDisplayLines(head->next, c->at.line);
+    KeepCaretBeforeHiddenBlank(d, c);
     UpdateCaretX(d, c);
     EnsureCaretVisible(d, c, t);
+    const std::uint32_t offset = c->offset;
     UpdateScrollBars(d, c, t);
+    HoldCaretAt(d, c, offset);
     ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
     ce::UpdateWindow(editorState.window);
     CaretMoved(d, c, t, MovedRight);

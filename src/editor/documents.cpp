@@ -3,6 +3,7 @@
 
 #include "editing/navigation.h"
 #include "editing/selection.h"
+#include "editing/smart_input.h"
 #include "platform/kernel.h"
 #include "platform/wcrt.h"
 #include "platform/win.h"
@@ -268,6 +269,7 @@ int CreateEditorState(ce::HWND window) {
     editorState.font = static_cast<ce::HFONT>(ce::GetStockObject(ce::SYSTEM_FONT));
     caretMoveHooks.moveCaretLeft = MoveCaretLeft;
     caretMoveHooks.moveCaretRight = MoveCaretRight;
+    caretMoveHooks.cancelPendingCapital = CancelPendingCapital;
     int index = CreateDocument(0, 0);
     if (index < 0) return index;
     Table().currentIndex = 0;

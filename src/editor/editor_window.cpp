@@ -315,12 +315,10 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     case EDM_SELECT_ALL:
         SelectAll(h, e.displayHead, e.selection);
         return 0;
-    case EDM_UNDO:
-        Undo(d, e.caret, e.top, e.selection, e.displayHead);
-        return 0;
+    case EDM_UNDO: // 1 when a step was replayed (the shell ignores it)
+        return Undo(d, e.caret, e.top, e.selection, e.displayHead);
     case EDM_REDO:
-        Redo(d, e.caret, e.top, e.selection, e.displayHead);
-        return 0;
+        return Redo(d, e.caret, e.top, e.selection, e.displayHead);
     case EDM_GET_DOCUMENT_COUNT:
         return e.documents.count;
     case EDM_GET_CURRENT_DOCUMENT:

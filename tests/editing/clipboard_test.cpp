@@ -40,10 +40,10 @@ TEST_F(ClipboardTest, PastedLinesEndWhereTheirBreaksSay) {
         std::u16string text;
         std::uint32_t caretLine, caretOffset;
     } cases[] = {
-        {u"xy\r\n", u"abxy\r\ncd", 1, 0},           // ends with a break: the tail starts a line
-        {u"a\r\rb", u"aba\r\n\r\nbcd", 2, 1},       // CR CR is two breaks
-        {u"p\n\rq\r\n", u"abp\r\nq\r\ncd", 2, 0},   // LF CR is one break
-        {u"", u"abcd", 0, 2},                       // nothing at all
+        {u"xy\r\n", u"abxy\r\ncd", 1, 0},         // ends with a break: the tail starts a line
+        {u"a\r\rb", u"aba\r\n\r\nbcd", 2, 1},     // CR CR is two breaks
+        {u"p\n\rq\r\n", u"abp\r\nq\r\ncd", 2, 0}, // LF CR is one break
+        {u"", u"abcd", 0, 2},                     // nothing at all
     };
     for (const Case& k : cases) {
         SetText(u"abcd");

@@ -22,10 +22,10 @@ protected:
         EditorTest::TearDown();
     }
 
-    // An editor whose client area holds `columns` characters per row and `rows` rows.
+    // An editor whose client area holds `columns` characters per row and `rows` rows while
+    // the text needs no scroll bar (a vertical one takes its width from the rows).
     void UseColumns(int columns, int rows = 8) {
-        const int bar = ce::GetSystemMetrics(ce::SM_CXVSCROLL);
-        CreateEditor(columns * CharWidth + bar, rows * RowHeight + bar);
+        CreateEditor(columns * CharWidth, rows * RowHeight);
     }
     void Wrapped(int columns, const std::u16string& text) {
         UseColumns(columns);
@@ -45,7 +45,8 @@ protected:
     }
     int UndoSteps() {
         int n = 0;
-        while (Undo()) ++n;
+        while (Undo())
+            ++n;
         return n;
     }
 

@@ -89,16 +89,50 @@ protected:
         model->Edit(t);
     }
 
+    // What painting everything anew would change on the screen: the bands the edits repainted
+    // must have covered every row that changed.
+    std::string StalePixels() {
+        ce::RECT r;
+        ce::GetWindowRect(editor, &r);
+        ce::device::Present();
+        std::vector<std::uint32_t> shown;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                shown.push_back(ce::device::PixelAt(x, y));
+        ce::InvalidateRect(editor, nullptr, ce::FALSE);
+        ce::UpdateWindow(editor);
+        ce::device::Present();
+        std::size_t i = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x, ++i)
+                if (shown[i] != ce::device::PixelAt(x, y))
+                    return "stale pixel at " + std::to_string(x) + "," + std::to_string(y);
+        return {};
+    }
+
     void Run(unsigned seed, int steps) {
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         const std::u16string letters = u"abcdefgh   \t";
+        ViewSettings colours{};
+        colours.caretLineTextColor = RGB(200, 0, 0); // the caret's RealLine is repainted too
+        SetView(colours, ViewCaretLineTextColor);
         model = std::make_unique<Model>(Flat(Text()));
+        StalePixels(); // the screen as the text was set
         for (int step = 0; step < steps; ++step) {
             const int op = pick(100);
             std::string what;
+            const std::string before =
+                Layout() + " caret " + std::to_string(Caret().at.lineIndex) + ":" +
+                std::to_string(Caret().offset) +
+                (Sel().active ? " sel " + std::to_string(Sel().anchor.lineIndex) + ":" +
+                                    std::to_string(Sel().anchorOffset) + "-" +
+                                    std::to_string(Sel().extent.lineIndex) + ":" +
+                                    std::to_string(Sel().extentOffset)
+                              : "");
             if (op < 30) {
-                char16_t ch = letters[static_cast<std::size_t>(pick(static_cast<int>(letters.size())))];
+                char16_t ch =
+                    letters[static_cast<std::size_t>(pick(static_cast<int>(letters.size())))];
                 what = "type";
                 Insert(InsertionPlace(), std::u16string(1, ch));
                 Type(std::u16string(1, ch));
@@ -143,9 +177,10 @@ protected:
                 const char16_t* breaks[] = {u"\r\n", u"\n", u"\r", u"\n\r", u"\r\r"};
                 std::u16string text;
                 for (int n = pick(12); n > 0; --n)
-                    text += pick(5) == 0 ? std::u16string(breaks[pick(5)])
-                                         : std::u16string(1, letters[static_cast<std::size_t>(
-                                                                 pick(static_cast<int>(letters.size())))]);
+                    text += pick(5) == 0
+                                ? std::u16string(breaks[pick(5)])
+                                : std::u16string(1, letters[static_cast<std::size_t>(
+                                                        pick(static_cast<int>(letters.size())))]);
                 what = "paste";
                 SetClipboardText(text);
                 std::size_t at = InsertionPlace();
@@ -155,8 +190,11 @@ protected:
                 what = "cut";
                 if (Sel().active) ModelDeleteSelection();
                 KeyWith(VK_CONTROL, 'X');
+            } else if (op < 86) {
+                what = "resize";
+                ResizeEditor((6 + pick(8)) * CharWidth, (4 + pick(4)) * RowHeight);
             } else if (op < 94) {
-                what = "undo";
+                what = "undo kind " + std::to_string(Newest().kind);
                 model->Undo();
                 KeyWith(VK_CONTROL, 'Z');
             } else {
@@ -164,9 +202,19 @@ protected:
                 model->Redo();
                 KeyWith(VK_CONTROL, 'Y');
             }
-            ASSERT_EQ(Flat(Text()), model->Text()) << "seed " << seed << " step " << step << " "
-                                                   << what << "\n" << Layout();
+            ASSERT_EQ(Flat(Text()), model->Text())
+                << "seed " << seed << " step " << step << " " << what << "\n"
+                << before << "\n"
+                << Layout();
+            // (A resize is the size handler's; only edits are checked for what they repaint.)
+            if (what == "resize") StalePixels();
+            ASSERT_EQ(StalePixels(), "")
+                << "seed " << seed << " step " << step << " " << what << "\n"
+                << before << "\n"
+                << Layout() << " caret " << Caret().at.lineIndex << ":" << Caret().offset << " top "
+                << Top().lineIndex;
             ASSERT_EQ(Check(), "") << "seed " << seed << " step " << step << " " << what << "\n"
+                                   << before << "\n"
                                    << Layout();
         }
     }
@@ -174,20 +222,28 @@ protected:
     std::unique_ptr<Model> model;
 };
 
+// Longer runs for local hunting: WF_MODEL_RUNS=n multiplies the seeds.
+unsigned Runs() {
+    const char* n = getenv("WF_MODEL_RUNS");
+    return n ? static_cast<unsigned>(atoi(n)) : 1;
+}
+
 TEST_F(EditingModelTest, WithoutWrap) {
     UseColumns(12, 6);
-    for (unsigned seed = 1; seed <= 3; ++seed) {
+    for (unsigned seed = 1; seed <= 3 * Runs(); ++seed) {
         SetText(u"one two\r\nthree");
         Run(seed, 400);
+        if (HasFatalFailure()) return;
     }
 }
 
 TEST_F(EditingModelTest, WrappedByWords) {
     UseColumns(9, 6);
     SetWordWrap(true);
-    for (unsigned seed = 11; seed <= 13; ++seed) {
+    for (unsigned seed = 1001; seed <= 1000 + 3 * Runs(); ++seed) {
         SetText(u"one two three four\r\nfive");
         Run(seed, 400);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -195,9 +251,10 @@ TEST_F(EditingModelTest, WrappedByCharacters) {
     UseColumns(7, 6);
     Send(EDM_SET_WRAP_OPTIONS, 1, 1);
     SetWordWrap(true);
-    for (unsigned seed = 21; seed <= 23; ++seed) {
+    for (unsigned seed = 2001; seed <= 2000 + 3 * Runs(); ++seed) {
         SetText(u"one two three four\r\nfive");
         Run(seed, 400);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -161,9 +161,9 @@ TEST_F(SearchTest, ReplaceAllDoesNotSearchItsOwnReplacementsAndUndoesInOneStep) 
     EXPECT_EQ(Caret().offset, 3u);
     EXPECT_EQ(Doc()->modified, 1);
     EXPECT_EQ(Check(), "");
-    EXPECT_EQ(Undo(), 0);
+    EXPECT_EQ(Undo(), 1);
     EXPECT_EQ(Text(), u"aaa\r\nbab\r\n");
-    EXPECT_EQ(Redo(), 0);
+    EXPECT_EQ(Redo(), 1);
     EXPECT_EQ(Text(), u"aaaaaa\r\nbaab\r\n");
 
     // Shrinking clamps the caret to its line's new end; nothing found still makes a step.
@@ -186,7 +186,7 @@ TEST_F(SearchTest, ReplaceAllRewrapsEveryChangedLineOnce) {
     EXPECT_EQ(Check(), "");
     EXPECT_EQ(ReplaceAll(u" ", u"____"), 5u);
     EXPECT_EQ(Check(), "");
-    EXPECT_EQ(Undo(), 0);
+    EXPECT_EQ(Undo(), 1);
     EXPECT_EQ(Text(), u"one 2 three four five\r\nsix 2");
     EXPECT_EQ(Check(), "");
 }

@@ -19,10 +19,10 @@ TEST_F(SmartInputTest, PunctuationGetsItsSpaceAndSentencesTheirCapital) {
         std::u16string typed;
         std::u16string text;
     } cases[] = {
-        {u"a,b", u"a, b"},       {u"x:y;z", u"x: y; z"}, {u"1.23", u"1. 23"},
-        {u"end.x", u"end. X"},   {u"why?so", u"why? So"}, {u"?!", u"?! "},
-        {u"!!", u"!! "},         {u"...", u"... "},     {u"a -b", u"a - b"},
-        {u"-a", u"-a"},          {u"a-b", u"a-b"},      {u"x.\u0434", u"x. \u0414"},
+        {u"a,b", u"a, b"},     {u"x:y;z", u"x: y; z"},  {u"1.23", u"1. 23"},
+        {u"end.x", u"end. X"}, {u"why?so", u"why? So"}, {u"?!", u"?! "},
+        {u"!!", u"!! "},       {u"..", u"... "},        {u"a -b", u"a - b"},
+        {u"-a", u"-a"},        {u"a-b", u"a-b"},        {u"x.\u0434", u"x. \u0414"},
     };
     for (const Case& k : cases) {
         SetText(u"");

@@ -207,10 +207,10 @@ TEST_F(TypingTest, WhenALineCannotGrowTheTextStaysAsItWas) {
 
     CaretTo(0, 10);
     ce::faults::FailFrom(ce::faults::Point::Alloc, 1);
-    Type(u"x");                         // the buffer must grow
-    Key(VK_RETURN);                     // the tail needs a new buffer
+    Type(u"x");     // the buffer must grow
+    Key(VK_RETURN); // the tail needs a new buffer
     CaretTo(1, 0);
-    Key(VK_BACK);                       // the joined line needs a larger buffer
+    Key(VK_BACK); // the joined line needs a larger buffer
     ce::faults::Reset();
     EXPECT_EQ(Text(), before);
     EXPECT_EQ(CanUndo(), 0);

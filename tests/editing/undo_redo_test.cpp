@@ -139,6 +139,26 @@ TEST_F(UndoRedoTest, AReplaceAllThatNoLongerFitsTheTextIsNotReplayed) {
     EXPECT_EQ(Text(), u"bcd");
 }
 
+TEST_F(UndoRedoTest, AReplaceAllThatCannotGrowItsLineChangesNothing) {
+    SetText(std::u16string(300, u'a'));
+    UndoBeginReplaceAll(u"a", u"bcd"); // as if every a had been replaced, then undone
+    for (std::uint32_t k = 0; k < 300; ++k)
+        UndoAddReplacePosition(0, 3 * k);
+    UndoCommit();
+    Doc()->undo.current = 0; // the step is now a redo step
+    ce::faults::FailFrom(ce::faults::Point::Alloc, 1);
+    EXPECT_EQ(Redo(), 0);
+    ce::faults::Reset();
+    EXPECT_EQ(Text(), std::u16string(300, u'a'));
+    EXPECT_EQ(CanRedo(), 1);
+    EXPECT_EQ(Redo(), 1);
+    std::u16string replaced;
+    for (int k = 0; k < 300; ++k)
+        replaced += u"bcd";
+    EXPECT_EQ(Text(), replaced);
+    EXPECT_EQ(Check(), "");
+}
+
 TEST_F(UndoRedoTest, TwentyStepsAtMost) {
     SetText(u"");
     Type(u"abcdefghijklmnopqrstuvwxy");

@@ -126,6 +126,22 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+// Everything the peer sends until it closes or falls silent, while the device serves.
+std::string Served(int fd) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        device::PumpUntilIdle();
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5) <= 0) continue;
+        char buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
 // Everything the peer sends until it closes or falls silent.
 std::string Drain(int fd, int timeoutMs = 2000) {
     std::string got;
@@ -280,8 +296,7 @@ TEST_F(SingleInstance, MalformedRequestsAreDroppedAndServingGoesOn) {
         const int fd = Connect(OwnSocket());
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
-        Pump();
-        EXPECT_EQ(Drain(fd), "");
+        EXPECT_EQ(Served(fd), "");
         close(fd);
     }
     EXPECT_FALSE(Saw(w, WM_COPYDATA));
@@ -291,13 +306,11 @@ TEST_F(SingleInstance, MalformedRequestsAreDroppedAndServingGoesOn) {
     const wire::Bytes half = wire::Frame(wire::kFind, find);
     ASSERT_EQ(write(fd, half.data(), 10), 10);
     close(fd);
-    Pump();
 
     fd = Connect(OwnSocket());
     const wire::Bytes good = wire::Frame(wire::kFind, find);
     ASSERT_EQ(write(fd, good.data(), good.size()), static_cast<ssize_t>(good.size()));
-    Pump();
-    const std::string reply = Drain(fd);
+    const std::string reply = Served(fd);
     close(fd);
     ASSERT_EQ(reply.size(), wire::kHeaderSize + 8);
     std::uint64_t id;

@@ -1,6 +1,6 @@
 // The shell's screen: the taskbar and the work area, full-screen mode, the "ok" button, the
 // menu bar's place, dialogs sized by the shell, and screen size changes.
-#include "support/device_fixture.h"
+#include "ui_support.h"
 
 namespace wf::test {
 namespace {
@@ -15,6 +15,86 @@ std::string Str(const RECT& r) {
            std::to_string(r.right) + "," + std::to_string(r.bottom) + "}";
 }
 
+// The program's menu bar and its drop-downs, and a bar of two plain buttons.
+constexpr MenuTemplateItem kMenu141[] = {
+    {MF_POPUP, 0, u"Файл"},
+    {MF_STRING, 101, u"Новый"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING | MF_END, 107, u"Выход"},
+    {MF_POPUP | MF_END, 0, u"Меню"},
+    {MF_STRING, 109, u"Перенос слов"},
+    {MF_STRING | MF_END, 120, u"О программе"},
+};
+constexpr MenuBarButton kBar141[] = {
+    {I_IMAGENONE, 142, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 144, 0},
+    {I_IMAGENONE, 143, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 145, 1},
+};
+constexpr MenuBarButton kBar250[] = {
+    {I_IMAGENONE, IDOK, TBSTATE_ENABLED, TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE, 251, NOMENU},
+    {I_IMAGENONE, IDCANCEL, TBSTATE_ENABLED, TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE, 252, NOMENU},
+};
+constexpr StringResource kStrings[] = {
+    {144, u"Файл"}, {145, u"Меню"}, {251, u"Применить"}, {252, u"Отмена"}};
+constexpr MenuResource kMenus[] = {{nullptr, 141, kMenu141}};
+constexpr MenuBarResource kBars[] = {{141, 141, kBar141}, {250, 0, kBar250}};
+const ResourceTable kTable{{}, kMenus, kBars, {}, kStrings, {}};
+
+// A full-screen dialog as the program's About box makes it, and a one-page settings sheet.
+constexpr DLGITEMTEMPLATE kAboutItems[] = {
+    {BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 34, 140, 32, 14, IDOK, u"BUTTON", u"OK"}};
+constexpr DLGTEMPLATE kAbout{WS_POPUP | WS_CAPTION,
+                             WS_EX_CAPTIONOKBTN,
+                             1,
+                             20,
+                             20,
+                             100,
+                             160,
+                             u"О программе",
+                             0,
+                             nullptr,
+                             kAboutItems};
+constexpr DLGITEMTEMPLATE kPageItems[] = {
+    {BS_CHECKBOX | WS_TABSTOP, 0, 4, 4, 120, 10, 180, u"BUTTON", u"Строка"}};
+constexpr DLGTEMPLATE kPage{WS_CHILD, 0, 1, 0, 0, 150, 100, u"Основные", 0, nullptr, kPageItems};
+
+INT_PTR AboutProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        SHINITDLGINFO init{SHIDIM_FLAGS, h,
+                           SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_EMPTYMENU};
+        SHInitDialog(&init);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+        EndDialog(h, 5);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int g_applied = 0;
+INT_PTR PageProc(HWND h, UINT msg, WPARAM, LPARAM l) {
+    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == PSN_APPLY) {
+        ++g_applied;
+        SetWindowLongPtrW(h, DWL_MSGRESULT, PSNRET_NOERROR);
+        return TRUE;
+    }
+    return msg == WM_INITDIALOG;
+}
+
+int SheetCallback(HWND h, UINT msg, LPARAM) {
+    if (msg == PSCB_INITIALIZED) {
+        SHINITDLGINFO init{SHIDIM_FLAGS, h,
+                           SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_EMPTYMENU};
+        SHInitDialog(&init);
+        SHMENUBARINFO mb{};
+        mb.cbSize = sizeof mb;
+        mb.hwndParent = h;
+        mb.nToolBarId = 250;
+        SHCreateMenuBar(&mb);
+    }
+    return 0;
+}
+
 class ShellScreen : public DeviceTest {
 protected:
     void SetUp() override {
@@ -22,6 +102,20 @@ protected:
         device::Profile p = TestProfile();
         p.taskbar = true;
         Restart(p);
+        SetResourceTable(&kTable);
+    }
+    void TearDown() override {
+        SetResourceTable(nullptr);
+        DeviceTest::TearDown();
+    }
+    HWND MenuBar(HWND parent, UINT id) {
+        SHMENUBARINFO mb{};
+        mb.cbSize = SHMENUBARINFO_DEVICE_SIZE;
+        mb.hwndParent = parent;
+        mb.nToolBarId = id;
+        EXPECT_TRUE(SHCreateMenuBar(&mb));
+        Pump();
+        return mb.hwndMB;
     }
     RECT WorkArea() {
         RECT r{};
@@ -200,6 +294,73 @@ TEST_F(ShellScreen, TheMenuBarOfTheActiveWindowShowsAtTheBottom) {
     EXPECT_FALSE(IsWindow(bar));
 }
 
+TEST_F(ShellScreen, DropDownsOpenUpwardsFromTheirButtonsAndTheirCommandsReachTheWindow) {
+    std::vector<HMENU> opened;
+    HWND main =
+        CreateProbe(WS_VISIBLE, kBelowTaskbar, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) {
+            if (m == WM_INITMENUPOPUP) opened.push_back(reinterpret_cast<HMENU>(w));
+            return DefWindowProcW(h, m, w, l);
+        });
+    HWND bar = MenuBar(main, 141);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Str(WindowRect(bar)), Str(kMenuBar));
+    const auto file = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 142));
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 143));
+    EXPECT_EQ(GetMenuItemCount(file), 3);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 144), 0);
+
+    // "Файл" on the left: its menu's left edge is the screen's, its bottom the bar's top.
+    RECT shown{};
+    {
+        Script script({[&] {
+            shown = WindowRect(FindWindowW(u"#32768", nullptr));
+            for (UINT k : {VK_DOWN, VK_RETURN})
+                device::Key(k);
+        }});
+        Tap(100, 627);
+    }
+    EXPECT_EQ(opened, std::vector<HMENU>{file});
+    EXPECT_EQ(shown.left, 0);
+    EXPECT_EQ(shown.bottom, kMenuBar.top);
+    EXPECT_EQ(Commands(main, 101), 1);
+
+    // "Меню" on the right: its right edge is the screen's.
+    {
+        Script script({[&] {
+            shown = WindowRect(FindWindowW(u"#32768", nullptr));
+            for (UINT k : {VK_DOWN, VK_DOWN, VK_RETURN})
+                device::Key(k);
+        }});
+        Tap(380, 627);
+    }
+    EXPECT_EQ(opened, (std::vector<HMENU>{file, menu}));
+    EXPECT_EQ(shown.right, 480);
+    EXPECT_EQ(shown.bottom, kMenuBar.top);
+    EXPECT_EQ(Commands(main, 120), 1);
+    EXPECT_EQ(GetActiveWindow(), main);
+}
+
+TEST_F(ShellScreen, PlainButtonsSendTheirCommandsWhileTheWindowIsEnabled) {
+    HWND dlg = CreateProbe(WS_VISIBLE | WS_POPUP, kBelowTaskbar);
+    MenuBar(dlg, 250);
+    Tap(100, 627);
+    Tap(380, 627);
+    EXPECT_EQ(Commands(dlg, IDOK), 1);
+    EXPECT_EQ(Commands(dlg, IDCANCEL), 1);
+    EnableWindow(dlg, FALSE);
+    Tap(100, 627);
+    EXPECT_EQ(Commands(dlg, IDOK), 1);
+
+    SHMENUBARINFO missing{};
+    missing.cbSize = sizeof missing;
+    missing.hwndParent = dlg;
+    missing.nToolBarId = 999;
+    SetLastError(0);
+    EXPECT_FALSE(SHCreateMenuBar(&missing));
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
 TEST_F(ShellScreen, ShellDialogsFillTheScreenAboveTheirEmptyMenuBar) {
     HWND main = CreateMain();
     HWND mainBar = EmptyMenuBar(main);
@@ -233,6 +394,56 @@ TEST_F(ShellScreen, ShellDialogsFillTheScreenAboveTheirEmptyMenuBar) {
     EXPECT_FALSE(SHInitDialog(&none));
 }
 
+TEST_F(ShellScreen, AModalShellDialogCoversTheScreenAndClosesFromTheTaskbarOk) {
+    HWND main = CreateMain();
+    HWND mainBar = MenuBar(main, 141);
+    RECT shown{};
+    HWND dlgBar = nullptr;
+    bool mainBarShown = true;
+    Script script({[&] {
+        HWND dlg = GetActiveWindow();
+        shown = WindowRect(dlg);
+        dlgBar = SHFindMenuBar(dlg);
+        mainBarShown = IsWindowVisible(mainBar);
+        TapAt({458, 13});
+    }});
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kAbout, main, AboutProc, 0), 5);
+    EXPECT_EQ(Str(shown), Str((RECT{0, 26, 480, 614})));
+    EXPECT_NE(dlgBar, nullptr);
+    EXPECT_FALSE(mainBarShown);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(mainBar));
+}
+
+TEST_F(ShellScreen, TheSettingsSheetIsAcceptedOrCancelledFromItsMenuBar) {
+    HWND main = CreateMain();
+    MenuBar(main, 141);
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof page;
+    page.dwFlags = PSP_DLGINDIRECT;
+    page.pResource = &kPage;
+    page.pfnDlgProc = PageProc;
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK;
+    header.hwndParent = main;
+    header.nPages = 1;
+    header.ppsp = &page;
+    header.pfnCallback = SheetCallback;
+    g_applied = 0;
+    for (const auto& [button, result] :
+         {std::pair{POINT{100, 627}, 1}, std::pair{POINT{380, 627}, 0}}) {
+        RECT shown{};
+        Script script({[&, at = button] {
+            shown = WindowRect(GetActiveWindow());
+            TapAt(at);
+        }});
+        EXPECT_EQ(PropertySheetW(&header), result);
+        EXPECT_EQ(Str(shown), Str((RECT{0, 26, 480, 614})));
+    }
+    EXPECT_EQ(g_applied, 1);
+}
+
 TEST_F(ShellScreen, AScreenSizeChangeLaysTheShellOutAgainAndTellsTheWindows) {
     HWND main = CreateMain();
     HWND bar = EmptyMenuBar(main);
@@ -259,7 +470,7 @@ TEST_F(ShellScreen, AScreenSizeChangeLaysTheShellOutAgainAndTellsTheWindows) {
 TEST_F(ShellScreen, TaskbarMenuBarAndInputPanelLookRight) {
     HWND main = CreateMain();
     SHDoneButton(main, SHDB_SHOW);
-    EmptyMenuBar(main);
+    MenuBar(main, 141);
     SipShowIM(SIPF_ON);
     Pump();
     EXPECT_TRUE(ScreenMatches("shell_screen"));

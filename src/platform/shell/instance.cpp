@@ -125,6 +125,7 @@ struct Server {
     std::vector<Connection> connections;
     bool busy = false; // a request is being served: nothing nested
     unsigned reads = 0;
+    std::uint64_t lastLook = 0;
 };
 Server g_server;
 
@@ -401,9 +402,13 @@ void Serve(int timeoutMs) {
 }
 
 void PollRequests() {
-    // Looking costs a system call: do it when the queue is empty, and now and then otherwise.
+    // Looking costs a system call: do it when the queue is empty, now and then otherwise, and
+    // never more than once a millisecond (a loop may peek at an empty queue very often).
     const WMState& s = WM();
     if (++g_server.reads % 32 != 0 && !(s.posted.empty() && s.input.empty())) return;
+    const std::uint64_t now = Clock();
+    if (now == g_server.lastLook) return;
+    g_server.lastLook = now;
     Serve(0);
 }
 

@@ -3,6 +3,7 @@
 // button in the middle shows and hides the on-screen keyboard. Also SHInitDialog.
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "platform/resources.h"
 #include "platform/shell/menubar_template.h"
 #include "platform/shell/shell_internal.h"
 
@@ -19,7 +20,7 @@ constexpr COLORREF kGrayText = RGB(0x8C, 0x96, 0xA8);
 constexpr COLORREF kPressed = RGB(0x4A, 0x78, 0xC4);
 constexpr COLORREF kSeparator = RGB(0x4C, 0x5A, 0x72);
 constexpr int kSipButton = -2;
-constexpr BYTE kEnabled = 0x04; // TBSTATE_ENABLED of the template
+constexpr BYTE kEnabled = TBSTATE_ENABLED;
 
 struct Bar {
     HWND parent = nullptr;
@@ -90,7 +91,7 @@ void Paint(HWND h, Bar& bar) {
     FillSolid(dc, c, bar.back);
     FillSolid(dc, {c.left, c.top, c.right, c.top + 1}, kSeparator);
     for (int i = 0; i < static_cast<int>(bar.content.buttons.size()); ++i) {
-        const MenuBarButton& b = bar.content.buttons[i];
+        const BarButton& b = bar.content.buttons[i];
         const RECT r = ButtonRect(bar, c, i);
         if (bar.pressed == i && bar.pressedInside) FillSolid(dc, r, kPressed);
         const bool enabled = (b.state & kEnabled) && IsWindowEnabled(bar.parent);
@@ -117,7 +118,7 @@ void Press(HWND h, Bar& bar, int which, bool inside) {
 // A button that was tapped: its drop-down menu opens upwards, or its command goes to the
 // window the bar belongs to.
 void Activate(HWND h, Bar& bar, int index) {
-    const MenuBarButton b = bar.content.buttons[index];
+    const BarButton b = bar.content.buttons[index];
     HWND parent = bar.parent;
     if (b.menu) {
         RECT c, screen;
@@ -187,7 +188,7 @@ LRESULT MenuBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (bar->pressed >= 0) Press(h, *bar, -1, false);
         return 0;
     case SHCMBM_GETSUBMENU:
-        for (const MenuBarButton& b : bar->content.buttons)
+        for (const BarButton& b : bar->content.buttons)
             if (b.id == static_cast<UINT>(lParam) && b.menu)
                 return reinterpret_cast<LRESULT>(b.menu);
         SetLastError(ERROR_INVALID_PARAMETER);

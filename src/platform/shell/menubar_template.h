@@ -9,7 +9,7 @@
 
 namespace ce::detail::shell {
 
-struct MenuBarButton {
+struct BarButton {
     UINT id = 0;
     std::u16string text;
     BYTE state = 0;       // TBSTATE_*
@@ -19,7 +19,7 @@ struct MenuBarButton {
 
 struct MenuBarContent {
     HMENU menu = nullptr; // owns every drop-down
-    std::vector<MenuBarButton> buttons;
+    std::vector<BarButton> buttons;
 };
 
 // False, with the last error set, when the template or what it names cannot be loaded.
