@@ -420,7 +420,9 @@ LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
 } // namespace
 
 int RegisterEditorClass(ce::HINSTANCE instance, ce::COLORREF background) {
-    // Lives as long as the class: the whole run.
+    // The class background lives as long as the class: the whole run. Only when the class is
+    // registered again (the device was restarted) does the old brush go.
+    static ce::HBRUSH classBrush = nullptr;
     ce::HBRUSH brush = ce::CreateSolidBrush(background);
     if (!brush) return ErrCreateBrush;
     ce::WNDCLASSW wc{};
@@ -434,6 +436,8 @@ int RegisterEditorClass(ce::HINSTANCE instance, ce::COLORREF background) {
         ce::DeleteObject(brush);
         return ErrRegisterClass;
     }
+    if (classBrush) ce::DeleteObject(classBrush);
+    classBrush = brush;
     return 0;
 }
 

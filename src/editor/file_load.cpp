@@ -94,7 +94,9 @@ RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
         FreeRealLine(r);
         return nullptr;
     }
-    if (encoding == EncodingUtf16) {
+    if (units == 0) {
+        // An empty line: the bytes may be none at all.
+    } else if (encoding == EncodingUtf16) {
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(r->text, bytes, units * 2);
         } else {
@@ -102,7 +104,7 @@ RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
                 r->text[i] = static_cast<WCHAR>(static_cast<unsigned char>(bytes[2 * i]) |
                                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
         }
-    } else if (units) {
+    } else {
         ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n), r->text,
                                 static_cast<int>(units));
     }

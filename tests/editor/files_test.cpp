@@ -53,11 +53,17 @@ std::string Utf8(const std::u16string& s) {
     return out;
 }
 
+// A test Document that also owns the path that loading or saving gives it.
+struct FileDoc : TestDoc {
+    using TestDoc::TestDoc;
+    ~FileDoc() { ce::LocalFree(d.path); }
+};
+
 class FilesTest : public TextDeviceTest {
 protected:
     void SetUp() override {
         TextDeviceTest::SetUp();
-        doc = std::make_unique<TestDoc>("");
+        doc = std::make_unique<FileDoc>("");
     }
     void TearDown() override {
         doc.reset();
@@ -108,7 +114,7 @@ protected:
     }
 
     std::string dir = TempDir();
-    std::unique_ptr<TestDoc> doc;
+    std::unique_ptr<FileDoc> doc;
 };
 
 TEST_F(FilesTest, LinesEndAtLineFeedsAndLoseTheCarriageReturnsBeforeThem) {
@@ -308,7 +314,7 @@ TEST_F(FilesTest, SavingWritesLineBreaksBetweenLinesAndTheMarkWhenAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        TestDoc d(c.text);
+        FileDoc d(c.text);
         d.d.encoding = c.own;
         d.d.modified = 1;
         ASSERT_EQ(SaveFile(&d.d, Path("out.txt").c_str(), c.asked, c.bom), 0);
@@ -321,7 +327,7 @@ TEST_F(FilesTest, SavingWritesLineBreaksBetweenLinesAndTheMarkWhenAsked) {
 }
 
 TEST_F(FilesTest, HiddenBlanksAreSavedAsBlanksAndStayHidden) {
-    TestDoc d("one two\tthree", true);
+    FileDoc d("one two\tthree", true);
     d.Cut(0, {3, 7});
     ASSERT_EQ(d.Layout(), "one|~two|^three");
     ASSERT_EQ(SaveFile(&d.d, Path("out.txt").c_str(), EncodingAnsi, false), 0);
@@ -404,7 +410,7 @@ TEST_F(FilesTest, AFailedSaveLeavesTheFileOnDiskAsItWas) {
         EXPECT_EQ(Names(), std::vector<std::string>{"in.txt"});
     };
     // A big Document, so that it takes several writes.
-    TestDoc big(std::string(200000, 'x') + "\n" + std::string(200000, 'y'));
+    FileDoc big(std::string(200000, 'x') + "\n" + std::string(200000, 'y'));
     big.d.modified = 1;
     for (long nth : {1L, 2L, 4L}) {
         reset();
