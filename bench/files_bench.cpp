@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,8 +39,10 @@ void StartEditor() {
     profile.useSyntheticSystemFont = true;
     profile.programDir = Folder().string();
     ce::device::Start(profile);
-    RegisterEditorClass(nullptr, RGB(0xFF, 0xFF, 0xFF));
-    CreateEditorWindow(nullptr, nullptr, 0, 0, 240, 320);
+    RegisterEditorClass(nullptr, ce::RGB(0xFF, 0xFF, 0xFF));
+    ce::HWND parent = ce::CreateWindowExW(0, u"STATIC", u"", ce::WS_POPUP | ce::WS_VISIBLE, 0, 0,
+                                          240, 320, nullptr, nullptr, nullptr, nullptr);
+    if (!CreateEditorWindow(nullptr, parent, 0, 0, 240, 320)) std::abort();
 }
 
 // Latin and Cyrillic words of 1 to 10 letters, lines of up to 120 characters, CR LF line

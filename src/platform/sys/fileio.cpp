@@ -110,7 +110,9 @@ FILE* OpenRegularFile(const WCHAR* path) {
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = detail::StreamOnDescriptor(fd, false, "r");
+    // Nothing is written to it, so it can be buffered: large freads then move whole blocks
+    // instead of going through the stream byte by byte.
+    std::FILE* f = detail::StreamOnDescriptor(fd, false, "r", true);
     if (f == nullptr) {
         const int e = errno;
         ::close(fd);

@@ -289,7 +289,7 @@ DWORD ErrorFromErrno(int e) {
     }
 }
 
-std::FILE* StreamOnDescriptor(int fd, bool text, const char* cmode) {
+std::FILE* StreamOnDescriptor(int fd, bool text, const char* cmode, bool buffered) {
     auto* s = new Stream;
     s->fd = fd;
     s->text = text;
@@ -299,7 +299,7 @@ std::FILE* StreamOnDescriptor(int fd, bool text, const char* cmode) {
         delete s;
         return nullptr;
     }
-    std::setvbuf(f, nullptr, _IONBF, 0);
+    if (!buffered) std::setvbuf(f, nullptr, _IONBF, 0);
     s->file = f;
     Streams()[f] = s;
     return f;
