@@ -8,6 +8,7 @@
 #include "text/view.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace wf {
 namespace {
@@ -46,6 +47,15 @@ bool HasRowAbove(const LinePosition* p) {
     return p->line->prev && p->line->prev->line;
 }
 
+// Client x of row x. Computed rather than moved along with the caret: screenX is left as it
+// was while the editor has no focus.
+std::int32_t ClientX(const Document* d, std::int32_t x) {
+    std::int64_t v = static_cast<std::int64_t>(x) -
+                     HScrollUnit * static_cast<std::int64_t>(d->hScrollPos) +
+                     editorState.leftIndent;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // The caret's offset on its (new) row for the x that vertical moves aim at.
 void AimAtPreferredX(TextPosition* c, std::uint32_t hint) {
     MeasureCaretLine(c);
@@ -80,10 +90,8 @@ void MoveCaretLeft(Document* d, TextPosition* c, LinePosition* t) {
     const DisplayLine* dl = c->at.line;
     if (c->offset > dl->start) {
         --c->offset;
-        std::uint32_t i = c->offset - dl->start;
-        std::int32_t left = Edge(c, i);
-        c->screenX -= Edge(c, i + 1) - left;
-        c->x = c->preferredX = left;
+        c->x = c->preferredX = Edge(c, c->offset - dl->start);
+        c->screenX = ClientX(d, c->x);
         if (c->screenX <= 0)
             ScrollHorizontally(d, c, t, std::max(d->hScrollPos + c->screenX / HScrollUnit - 1, 0));
         PlaceCaret(d, c, t);
@@ -98,10 +106,8 @@ void MoveCaretRight(Document* d, TextPosition* c, LinePosition* t) {
     const DisplayLine* dl = c->at.line;
     if (c->offset < dl->end) {
         ++c->offset;
-        std::uint32_t i = c->offset - dl->start;
-        std::int32_t right = Edge(c, i);
-        c->screenX += right - Edge(c, i - 1);
-        c->x = c->preferredX = right;
+        c->x = c->preferredX = Edge(c, c->offset - dl->start);
+        c->screenX = ClientX(d, c->x);
         if (c->screenX > d->clientWidth)
             ScrollHorizontally(d, c, t,
                                d->hScrollPos + (c->screenX - d->clientWidth) / HScrollUnit + 1);
@@ -125,7 +131,7 @@ void MoveCaretVertically(Document* d, TextPosition* c, LinePosition* t, bool up)
         StepDown(&c->at);
     AimAtPreferredX(c, hint);
     std::int32_t h = ScrollTargetX(d, c->at.line, c->offset, RowPositions(c));
-    c->screenX = c->x - HScrollUnit * h;
+    c->screenX = c->x - HScrollUnit * h + editorState.leftIndent;
     if (h != d->hScrollPos) ScrollHorizontally(d, c, t, h);
     // One row out of view: the view follows by one row, moving the window contents.
     if (up && c->at.lineIndex + 1 == t->lineIndex)

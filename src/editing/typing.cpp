@@ -93,11 +93,12 @@ int JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
     const std::uint32_t lengthB = RealLineLength(s);
     // Room first, so that nothing has changed when it cannot be had.
     if (!ReserveRoom(a, lengthA, lengthB)) return -1;
-    TopBelowEdit below(d, t, c->at.realLineIndex);
 
     MoveCaretLeft(d, c, t);
     if (c->at.line != p || c->offset != lengthA) return 0; // the editor refused the move
-    const bool topInB = t->line->line == b; // the move may have scrolled the view up to A
+    // The move may have scrolled the view to A.
+    const bool topInB = t->line->line == b;
+    TopBelowEdit below(d, t, c->at.realLineIndex + 1);
 
     d->modified = 1;
     const std::uint32_t realIndexA = c->at.realLineIndex;

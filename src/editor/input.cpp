@@ -168,7 +168,8 @@ void Character(ce::WCHAR ch) {
         return;
     }
     if (ch != 0x0D && IsIgnoredControl(ch)) return;
-    if (n.s->active) DeleteSelection(n.d, n.c, n.s, n.t);
+    // When the Selection could not be deleted (memory) it stays, and so does the text.
+    if (n.s->active && DeleteSelection(n.d, n.c, n.s, n.t) != 0) return;
     if (ch == 0x0D)
         SplitLineAtCaret(n.d, n.c, n.t);
     else

@@ -175,6 +175,36 @@ TEST_F(ClipboardTest, InsertTextDeletesOrDropsTheSelection) {
     EXPECT_EQ(Check(), "");
 }
 
+// The shell inserts snippets and deletes without showing the caret first; the view may lie
+// below it, and its first row must follow the rows that come and go above.
+TEST_F(ClipboardTest, EditsAboveTheViewKeepItsFirstRow) {
+    for (bool wrap : {false, true}) {
+        UseColumns(10);
+        SetWordWrap(wrap);
+        std::u16string text = u"top";
+        for (int i = 1; i < 40; ++i)
+            text += u"\r\nline " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+        SetText(text);
+        CaretTo(0, 1);
+        DocumentPosition p{};
+        p.topLine = 20;
+        Send(EDM_SET_POSITION, reinterpret_cast<ce::WPARAM>(&p), PositionSetView);
+        ASSERT_EQ(Top().lineIndex, 20u);
+        EXPECT_EQ(Send(EDM_INSERT_TEXT, reinterpret_cast<ce::WPARAM>(u"1\r\n2\r\n3"), 0), 0);
+        EXPECT_EQ(Check(), "") << wrap;
+        EXPECT_EQ(Text().substr(0, 10), u"t1\r\n2\r\n3op");
+        CaretTo(1, 0);
+        Send(EDM_SET_POSITION, reinterpret_cast<ce::WPARAM>(&p), PositionSetView);
+        Send(EDM_DELETE); // joins two lines above the view
+        EXPECT_EQ(Check(), "") << wrap;
+        EXPECT_EQ(Text().substr(0, 7), u"t12\r\n3o");
+        EXPECT_EQ(Undo(), 1);
+        EXPECT_EQ(Undo(), 1);
+        EXPECT_EQ(Check(), "") << wrap;
+        EXPECT_EQ(Text(), text);
+    }
+}
+
 TEST_F(ClipboardTest, WithoutMemoryTheTextAndTheSelectionStay) {
     const std::u16string a(300, u'a'), b(300, u'b');
     SetText(a + u"\r\n" + b);
@@ -194,6 +224,21 @@ TEST_F(ClipboardTest, WithoutMemoryTheTextAndTheSelectionStay) {
     EXPECT_EQ(Check(), "");
     Key(VK_DELETE);
     EXPECT_EQ(Text(), std::u16string(290, u'a') + std::u16string(290, u'b'));
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(ClipboardTest, TypingOverASelectionThatCannotBeDeletedTypesNothing) {
+    const std::u16string a(300, u'a'), b(300, u'b');
+    SetText(a + u"\r\n" + b);
+    CaretTo(0, 0);
+    Type(u"x"); // the first line now has room to spare for one more character
+    Key(VK_BACK);
+    SelectRange(0, 290, 1, 10); // joining needs far more
+    ce::faults::FailFrom(ce::faults::Point::Alloc, 1);
+    Type(u"y");
+    ce::faults::Reset();
+    EXPECT_EQ(Text(), a + u"\r\n" + b);
+    EXPECT_TRUE(Sel().active);
     EXPECT_EQ(Check(), "");
 }
 

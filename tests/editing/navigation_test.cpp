@@ -9,13 +9,6 @@ namespace {
 
 class NavigationTest : public EditorTest {
 protected:
-    // Puts the caret on RealLine `real` at `offset`, as go-to-line does.
-    void Put(int real, int offset) {
-        DocumentPosition p{};
-        p.realLine = real;
-        p.realOffset = offset;
-        Send(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&p), PositionByRealLine);
-    }
     std::uint32_t Row() const { return Caret().at.lineIndex; }
     // The pixels of the text part of visible row `row`.
     std::vector<std::uint32_t> Pixels(int row) {
@@ -47,7 +40,7 @@ TEST_F(NavigationTest, KeysAtTheEdgesOfTheTextChangeNothing) {
     SetText(u"ab\r\ncd");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        Put(c.real, c.offset);
+        PutCaret(c.real, c.offset);
         const TextPosition before = Caret();
         Key(c.key);
         EXPECT_EQ(Caret().at.line, before.at.line);
@@ -58,7 +51,7 @@ TEST_F(NavigationTest, KeysAtTheEdgesOfTheTextChangeNothing) {
 
 TEST_F(NavigationTest, LeftAndRightCrossRealLinesAndWrapBoundaries) {
     SetText(u"ab\r\ncd");
-    Put(0, 2);
+    PutCaret(0, 2);
     Key(VK_RIGHT);
     EXPECT_EQ(Row(), 1u);
     EXPECT_EQ(Offset(), 0u);
@@ -89,7 +82,7 @@ TEST_F(NavigationTest, LeftAndRightCrossRealLinesAndWrapBoundaries) {
 
 TEST_F(NavigationTest, UpAndDownAimAtThePreferredColumn) {
     SetText(u"abcdef\r\nab\r\nabcdef");
-    Put(0, 5);
+    PutCaret(0, 5);
     Key(VK_DOWN);
     EXPECT_EQ(Row(), 1u);
     EXPECT_EQ(Offset(), 2u);
@@ -112,7 +105,7 @@ TEST_F(NavigationTest, UpAndDownAimAtThePreferredColumn) {
 TEST_F(NavigationTest, HomeAndEndWorkOnTheRowOfAWrappedLine) {
     SetWordWrap(true);
     SetText(kWrapped);
-    Put(0, 33);
+    PutCaret(0, 33);
     ASSERT_EQ(Row(), 1u);
     Key(VK_HOME);
     // After the hidden blank, at the row's left edge.
@@ -144,7 +137,7 @@ TEST_F(NavigationTest, PagesMoveByTheVisibleRowsAndStopAtTheEnds) {
     EXPECT_EQ(Row(), 49u);
     Key(VK_PRIOR);
     EXPECT_EQ(Row(), 29u);
-    Put(3, 0);
+    PutCaret(3, 0);
     Key(VK_PRIOR);
     EXPECT_EQ(Row(), 0u);
     EXPECT_EQ(Top().lineIndex, 0u);
@@ -182,7 +175,7 @@ TEST_F(NavigationTest, DownBelowTheLastVisibleRowScrollsOneRow) {
 
 TEST_F(NavigationTest, MoveCaretCountsLineBreaksButNotWrapBoundaries) {
     SetText(u"ab\r\ncde");
-    Put(0, 2);
+    PutCaret(0, 2);
     Send(EDM_MOVE_CARET, 3, 0);
     EXPECT_EQ(Row(), 1u);
     EXPECT_EQ(Offset(), 2u);
@@ -198,7 +191,7 @@ TEST_F(NavigationTest, MoveCaretCountsLineBreaksButNotWrapBoundaries) {
 
     SetWordWrap(true);
     SetText(kWrapped);
-    Put(0, 29);
+    PutCaret(0, 29);
     ASSERT_EQ(Row(), 0u);
     Send(EDM_MOVE_CARET, 2, 0);
     EXPECT_EQ(Row(), 1u);
@@ -212,13 +205,13 @@ TEST_F(NavigationTest, MoveCaretCountsLineBreaksButNotWrapBoundaries) {
 
 TEST_F(NavigationTest, SetPositionClampsToTheText) {
     SetText(u"first\r\nsecond\r\nthird");
-    Put(10, 2);
+    PutCaret(10, 2);
     EXPECT_EQ(Caret().at.realLineIndex, 2u);
     EXPECT_EQ(Offset(), 2u);
-    Put(1, 100);
+    PutCaret(1, 100);
     EXPECT_EQ(Caret().at.realLineIndex, 1u);
     EXPECT_EQ(Offset(), 6u);
-    Put(-3, -1);
+    PutCaret(-3, -1);
     EXPECT_EQ(Row(), 0u);
     EXPECT_EQ(Offset(), 0u);
     EXPECT_EQ(Check(), "");
@@ -249,7 +242,7 @@ TEST_F(NavigationTest, SetPositionWithTheViewRestoresARememberedDocument) {
     EXPECT_EQ(Send(EDM_IS_CARET_SHOWN), 1);
     EXPECT_EQ(Check(), "");
     // Without the view bit the view stays where it is, even with the caret out of sight.
-    Put(2, 0);
+    PutCaret(2, 0);
     EXPECT_EQ(Top().lineIndex, 30u);
     EXPECT_EQ(Send(EDM_IS_CARET_SHOWN), 0);
     Send(EDM_SHOW_CARET);

@@ -10,12 +10,6 @@ namespace {
 
 class SelectionTest : public EditorTest {
 protected:
-    void Put(int real, int offset) {
-        DocumentPosition p{};
-        p.realLine = real;
-        p.realOffset = offset;
-        Send(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&p), PositionByRealLine);
-    }
     // The selected range in text order as (row, offset) pairs, or "none".
     std::string Selected() const {
         if (!Sel().active) return "none";
@@ -192,7 +186,7 @@ TEST_F(SelectionTest, DraggingOutOfTheWindowScrollsTheView) {
 
 TEST_F(SelectionTest, ShiftKeepsWorkingWhenTheTextChangedUnderAnUnusedAnchor) {
     SetText(u"a\r\nb\r\nc\r\nd\r\ne\r\nf");
-    Put(5, 1);
+    PutCaret(5, 1);
     device::KeyDown(VK_SHIFT);
     Pump();
     // The anchor was set on row 5; the text is replaced while Shift stays down.

@@ -16,12 +16,6 @@ protected:
         EditorTest::SetUp();
         SetClipboard(nullptr);
     }
-    void Put(int real, int offset) {
-        DocumentPosition p{};
-        p.realLine = real;
-        p.realOffset = offset;
-        Send(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&p), PositionByRealLine);
-    }
     void ShiftKey(UINT key) {
         device::KeyDown(VK_SHIFT);
         device::Key(key);
@@ -94,7 +88,7 @@ TEST_F(InputTest, AFailedCopyByShortcutShowsTheEditorsMessageAndKeepsTheText) {
 
 TEST_F(InputTest, CharactersReplaceTheSelectionAndControlsInsertNothing) {
     SetText(u"one two");
-    Put(0, 4);
+    PutCaret(0, 4);
     ShiftKey(VK_END);
     Type(u"2");
     EXPECT_EQ(Text(), u"one 2");
@@ -112,10 +106,10 @@ TEST_F(InputTest, CharactersReplaceTheSelectionAndControlsInsertNothing) {
 
 TEST_F(InputTest, DeleteRemovesForwardsAndJoinsLines) {
     SetText(u"ab\r\ncd");
-    Put(1, 2);
+    PutCaret(1, 2);
     Key(VK_DELETE); // the very end: nothing
     EXPECT_EQ(Text(), u"ab\r\ncd");
-    Put(0, 2);
+    PutCaret(0, 2);
     Key(VK_DELETE);
     EXPECT_EQ(Text(), u"abcd");
     EXPECT_EQ(Caret().offset, 2u);
@@ -155,7 +149,7 @@ TEST_F(InputTest, ShiftHeldWhileTypingStartsTheSelectionAfterTheTypedText) {
 
 TEST_F(InputTest, TapAndHoldShowsTheMenuWithTheItemsThatCanBeUsed) {
     SetText(u"abcdef");
-    Put(0, 1);
+    PutCaret(0, 1);
     TapAndHold(Cell(0, 4), {VK_ESCAPE});
     EXPECT_TRUE(Grayed(IDM_EDITOR_CUT));
     EXPECT_TRUE(Grayed(IDM_EDITOR_COPY));

@@ -344,6 +344,21 @@ TEST_F(WindowManager, FocusMovesWithKillThenSetAndKeysGoToTheFocus) {
     for (auto& m : log)
         if (m.msg == WM_CHAR) chars.push_back(m.wParam);
     EXPECT_EQ(chars, (std::vector<WPARAM>{0x08, 0x0D}));
+    // A modifier key arrives under its generic code; the key state knows the side.
+    log.clear();
+    device::KeyDown(VK_RSHIFT);
+    Pump();
+    ASSERT_TRUE(Saw(b, WM_KEYDOWN));
+    EXPECT_EQ(log.back().wParam, static_cast<WPARAM>(VK_SHIFT));
+    EXPECT_NE(GetKeyState(VK_RSHIFT) & 0x8000, 0);
+    EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    device::KeyUp(VK_RSHIFT);
+    device::Key(VK_LCONTROL);
+    Pump();
+    std::vector<WPARAM> keys;
+    for (auto& m : log)
+        if (m.msg == WM_KEYDOWN || m.msg == WM_KEYUP) keys.push_back(m.wParam);
+    EXPECT_EQ(keys, (std::vector<WPARAM>{VK_SHIFT, VK_SHIFT, VK_CONTROL, VK_CONTROL}));
 }
 
 TEST_F(WindowManager, TimersFireOnTheVirtualClock) {

@@ -85,6 +85,13 @@ LRESULT EditorTest::Send(UINT msg, WPARAM wParam, LPARAM lParam) {
     return r;
 }
 
+void EditorTest::PutCaret(int realLine, int offset) {
+    DocumentPosition p{};
+    p.realLine = realLine;
+    p.realOffset = offset;
+    Send(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&p), PositionByRealLine);
+}
+
 Document* EditorTest::Doc() const {
     return editorState.document;
 }

@@ -46,6 +46,9 @@ public:
     void ResizeEditor(int width, int height);
 
     ce::LRESULT Send(ce::UINT msg, ce::WPARAM wParam = 0, ce::LPARAM lParam = 0);
+    // Puts the caret at `offset` of RealLine `realLine` as go-to-line does (EDM_SET_POSITION);
+    // with Shift held this extends the Selection.
+    void PutCaret(int realLine, int offset);
 
     // The current Document and its parts.
     Document* Doc() const;

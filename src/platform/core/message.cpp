@@ -111,7 +111,12 @@ bool TranslateInput(const InputEvent& e, MSG* out) {
         LPARAM lp = 1;
         if (e.vk == VK_PACKET) lp |= static_cast<LPARAM>(e.ch) << 16;
         if (!down) lp |= static_cast<LPARAM>(0xC0000000u);
-        *out = MakeMsg(target, down ? WM_KEYDOWN : WM_KEYUP, e.vk, lp);
+        // Key messages name a modifier by its generic code, as on the device; which of the two
+        // keys it was shows only in the key state.
+        UINT vk = e.vk;
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
+        *out = MakeMsg(target, down ? WM_KEYDOWN : WM_KEYUP, vk, lp);
         return true;
     }
     case InputEvent::Wheel: {

@@ -105,6 +105,8 @@ struct ShellHooks {
     // listening, so the caller must find another way to wait.
     std::function<void()> poll;
     std::function<bool(int timeoutMs)> wait;
+    // Another process brought one of our windows to the front: the desktop window follows.
+    std::function<void()> raised;
 };
 ShellHooks& Shell();
 

@@ -250,6 +250,7 @@ bool Open(const Options& options) {
     }
     SDL_StartTextInput();
     MirrorClipboard();
+    detail::Shell().raised = [] { SDL_RaiseWindow(g.window); };
     device::SetIdleHook(Idle);
     Show();
     return true;
@@ -257,6 +258,7 @@ bool Open(const Options& options) {
 
 void Close() {
     device::SetIdleHook(nullptr);
+    detail::Shell().raised = nullptr;
     detail::SetClipboardChangedHook(nullptr);
     detail::SetClipboardPullHook(nullptr);
     if (g.texture) SDL_DestroyTexture(g.texture);

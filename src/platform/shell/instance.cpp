@@ -309,6 +309,7 @@ bool Answer(std::uint32_t kind, const wire::Bytes& p, wire::Bytes* reply) {
         if (p.size() != 8) return false;
         HWND w = LocalTopLevel(Read64(p.data()));
         const std::uint64_t r = w && SetForegroundWindow(w) ? 1 : 0;
+        if (r && Shell().raised) Shell().raised();
         *reply = wire::Frame(wire::kResult, wire::WindowPayload(r));
         return true;
     }
