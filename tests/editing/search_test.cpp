@@ -128,10 +128,14 @@ TEST_F(SearchTest, CaseIsIgnoredUnlessAskedAndReplaceNeedsTheExactText) {
     EXPECT_EQ(Replace(u"abc", u"X", FIND_DOWN), ErrNotFound);
     EXPECT_EQ(Text(), u"ABC X Жив ЖИВ");
     EXPECT_EQ(Check(), "");
-    int steps = 0;
-    for (; CanUndo(); ++steps)
-        Undo();
-    EXPECT_EQ(steps, 2); // the deletion and the insertion
+    EXPECT_EQ(UndoSteps(), 2); // the deletion and the insertion
+
+    // An empty replacement records the deletion alone.
+    CaretTo(0, 0);
+    ASSERT_EQ(Find(u"abc", FIND_DOWN | FIND_MATCH_CASE), 0);
+    EXPECT_EQ(Replace(u"abc", u"", FIND_DOWN), ErrNotFound);
+    EXPECT_EQ(Text(), u"ABC  Жив ЖИВ");
+    EXPECT_EQ(UndoSteps(), 1);
 }
 
 // A blank hidden at a wrap point is still the blank: matches do not depend on the window width.

@@ -149,7 +149,11 @@ TEST_F(EdmTest, OpenFileReusesOnlyAnUntitledUnchangedDocument) {
     EXPECT_EQ(reinterpret_cast<const WCHAR*>(Send(EDM_GET_CURRENT_PATH)), Path("a.txt"));
     EXPECT_EQ(Check(), "");
 
-    ASSERT_EQ(Open(Path("b.txt"), u"given"), 0); // a Document with a path: a new one
+    WriteBytes("файл.txt", "ф");
+    ASSERT_EQ(Open(Path("файл.txt")), 0); // a Document with a path: a new one
+    EXPECT_EQ(Title(), u"файл.txt");
+    Send(EDM_CLOSE_DOCUMENT);
+    ASSERT_EQ(Open(Path("b.txt"), u"given"), 0);
     EXPECT_EQ(Count(), 2);
     EXPECT_EQ(Title(), u"given");
     Send(EDM_NEW_DOCUMENT, reinterpret_cast<WPARAM>(u"new"));

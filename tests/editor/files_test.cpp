@@ -357,7 +357,8 @@ TEST_F(FilesTest, LoadAndSaveGiveBackTheSameBytes) {
               "\xFF\xFE" + Utf16le(text));
     // A line of surrogate pairs longer than the write buffer: no pair is cut between blocks.
     std::u16string pairs;
-    for (int i = 0; i < 50001; ++i) pairs += u"\U0001F600";
+    for (int i = 0; i < 50001; ++i)
+        pairs += u"\U0001F600";
     EXPECT_EQ(RoundTrip(Utf8(u"x" + pairs), EncodingUtf8, false), Utf8(u"x" + pairs));
     EXPECT_EQ(RoundTrip(Utf8(pairs), EncodingUtf8, false), Utf8(pairs));
     // Bytes the code page leaves undefined survive too (0x98 in CP1251).
