@@ -9,6 +9,7 @@ enum class Point {
     GdiObject, // CreatePen / CreateSolidBrush / CreateFontIndirectW return null
     FileWrite, // a write to a file stream fails (as on a full disk)
     FileOpen,  // _wfopen returns null
+    FileRead,  // a read from a file stream fails (as on a bad sector: ferror set, errno EIO)
     Count
 };
 

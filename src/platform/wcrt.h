@@ -15,7 +15,8 @@
 //   - the wide functions read and write UTF-16LE code units, two bytes each;
 //   - every write call (fwrite, fputs, fprintf, fputws, fwprintf, ...) first asks the FileWrite
 //     fault point and, when it fires, fails as on a full disk (ferror set, errno ENOSPC);
-//     FileOpen makes _wfopen return null.
+//     FileOpen makes _wfopen return null; FileRead makes a read of the stream's descriptor
+//     fail as on a bad sector (ferror set, errno EIO; what was read ahead before is still read).
 //
 // Formatting (swprintf family): %d %i %u %x %X %o %c %s %S %p %% and %e %f %g, with flags
 // "-+ #0", width and precision (numbers or *), and the sizes h, l, ll, I64, z. %s takes a

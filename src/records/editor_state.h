@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "records/edm.h"
 #include "records/text_model.h"
 #include "records/undo.h"
 
@@ -10,19 +11,6 @@
 namespace wf {
 
 using ce::COLORREF;
-
-// Callbacks the shell registers; called synchronously on the editor's thread.
-using ProgressBegin = void (*)(std::uint32_t total);
-using ProgressStep = void (*)(std::uint32_t amount, std::int32_t finished);
-using CaretMovedCallback = void (*)(std::int32_t column, std::int32_t line);
-
-// Encoding codes of a Document and of file requests.
-enum Encoding : std::int32_t {
-    EncodingAuto = 0,
-    EncodingAnsi = 1,
-    EncodingUtf8 = 2,
-    EncodingUtf16 = 3,
-};
 
 struct Selection {
     LinePosition anchor; // where the selection was started

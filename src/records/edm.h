@@ -67,15 +67,34 @@ inline constexpr UINT IDM_EDITOR_SELECT_ALL = 114;
 
 // Error codes the editor returns (0 is success).
 inline constexpr int ErrNoMemory = -1;
+inline constexpr int ErrSeek = -2;
+inline constexpr int ErrSaveFile = -3;
 inline constexpr int ErrInit = -4;
 inline constexpr int ErrCopy = -5;
+inline constexpr int ErrSearch = -6;
 inline constexpr int ErrTooManyDocuments = -7;
+inline constexpr int ErrOpenFile = -8;
 inline constexpr int ErrCreateBrush = -9;
 inline constexpr int ErrCreatePen = -10;
 inline constexpr int ErrRegisterClass = -11;
 inline constexpr int ErrNoArgument = -20;
 inline constexpr int ErrBadValue = -21;
 inline constexpr int ErrBadIndex = -22;
+inline constexpr int ErrNotFound = -23;
+
+// Callbacks the shell registers; called synchronously on the editor's thread.
+using ProgressBegin = void (*)(std::uint32_t total);
+using ProgressStep = void (*)(std::uint32_t amount, std::int32_t finished);
+using CaretMovedCallback = void (*)(std::int32_t column, std::int32_t line);
+
+// Encoding codes of a file request and of a Document. Opening with EncodingAuto detects the
+// encoding; saving with it keeps the Document's own (ANSI for a Document that has none).
+enum Encoding : std::int32_t {
+    EncodingAuto = 0,
+    EncodingAnsi = 1, // the ANSI code page
+    EncodingUtf8 = 2,
+    EncodingUtf16 = 3, // little-endian
+};
 
 struct FileRequest {
     const WCHAR* path; // none when saving means the Document's own path
@@ -130,6 +149,26 @@ struct DocumentPosition {
     std::int32_t realLine;
     std::int32_t hScroll; // in units of 4 pixels
     std::int32_t topLine;
+};
+
+// EDM_FIND_REPLACE: what to do and how to match (FindRequest.flags).
+inline constexpr std::uint32_t FIND_NEXT = 0x01;
+inline constexpr std::uint32_t FIND_REPLACE = 0x02;
+inline constexpr std::uint32_t FIND_REPLACE_ALL = 0x04;
+inline constexpr std::uint32_t FIND_DOWN = 0x08;
+inline constexpr std::uint32_t FIND_MATCH_CASE = 0x10;
+inline constexpr std::uint32_t FIND_WHOLE_WORD = 0x20;
+inline constexpr std::uint32_t FIND_CLOSING = 0x40; // the dialog is closing; set alone
+
+// The find and replace request of the shell's dialogs, handed to the editor unchanged.
+struct FindRequest {
+    std::uint32_t size; // set by the shell, not read by the editor
+    ce::HWND owner;     // receives the shell's find notifications
+    WCHAR* findText;    // 0-terminated
+    std::uint32_t findTextBytes;
+    WCHAR* replaceText; // 0-terminated; none for the find dialog
+    std::uint32_t replaceTextBytes;
+    std::uint32_t flags;
 };
 
 } // namespace wf

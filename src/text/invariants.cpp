@@ -89,12 +89,11 @@ std::string CheckLists(const Document* d, std::unordered_map<const DisplayLine*,
                 return At("RealLine", realIndex) + "length + free + 1 exceeds its buffer";
             if (r->text[length] != 0)
                 return At("RealLine", realIndex) + "no 0 at its length (invariant 3)";
-            for (std::uint32_t k = 0; k < length; ++k) {
-                WCHAR c = r->text[k];
-                if (c == 0 || c == u'\r' || c == u'\n')
-                    return At("RealLine", realIndex) + "holds a 0, CR or LF at " +
-                           std::to_string(k);
-            }
+            // A file can bring a CR or a zero unit into a line (only line feeds end lines
+            // there); no line ever holds a line feed.
+            for (std::uint32_t k = 0; k < length; ++k)
+                if (r->text[k] == u'\n')
+                    return At("RealLine", realIndex) + "holds a LF at " + std::to_string(k);
         }
         // Hidden blanks only at the start of continuation rows, and only while they are on.
         for (std::uint32_t k = dl->start; k < dl->end; ++k) {

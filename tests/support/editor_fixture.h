@@ -2,9 +2,9 @@
 // keys, characters and the stylus through the device, editor messages through Send.
 //
 // Shared by the editing and editor tests (navigation, selection, rendering, documents, input,
-// typing, clipboard, undo, smart input). The window procedure behind it will become the real
-// editor window's; tests should use only what this header offers, the device input of
-// DeviceTest and the EDM messages, so that they keep working when it does.
+// typing, clipboard, undo, smart input, files, search, the EDM protocol). The window is the real
+// editor window of class "WrenfoldEditor" (editor/editor_api.h), registered and created as the
+// shell does it.
 //
 //   class MyTest : public wf::test::EditorTest {};
 //   TEST_F(MyTest, X) {

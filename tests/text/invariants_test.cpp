@@ -19,7 +19,7 @@ TEST_F(InvariantsTest, EveryKindOfDamageIsReported) {
         {"row gap", true, [](TestDoc& t) { ++t.Row(3)->start; }, "invariant 3"},
         {"first row start", true, [](TestDoc& t) { t.Row(4)->start = 1; }, "invariant 3"},
         {"missing terminator", true, [](TestDoc& t) { --t.Row(3)->end; }, "no 0"},
-        {"line break in text", false, [](TestDoc& t) { t.Real(1)->text[0] = u'\n'; }, "CR or LF"},
+        {"line break in text", false, [](TestDoc& t) { t.Real(1)->text[0] = u'\n'; }, "holds a LF"},
         {"wrap off with continuation rows", true, [](TestDoc& t) { t.d.wordWrap = 0; },
          "invariant 4"},
         {"hidden blank mid-row", false, [](TestDoc& t) { t.Real(0)->text[1] = HiddenSpace; },

@@ -1,9 +1,10 @@
 // File streams of the wide runtime. _wfopen hands out the C library's own FILE, built with
 // fopencookie over our descriptor: the cookie does the text-mode CR LF translation on reading,
-// keeps a read-ahead buffer, and asks the FileWrite fault point on every write. The FILE itself
-// is unbuffered, so each write call of the program reaches the cookie (and the fault point)
-// exactly once, and a failure shows in that call's result.
+// keeps a read-ahead buffer, and asks the FileRead and FileWrite fault points on every read and
+// write. The FILE itself is unbuffered, so each write call of the program reaches the cookie
+// (and the fault point) exactly once, and a failure shows in that call's result.
 #include "platform/faults.h"
+#include "platform/internal/file_stream.h"
 #include "platform/internal/system.h"
 #include "platform/internal/wide_io.h"
 #include "platform/kernel.h"
@@ -113,6 +114,11 @@ ssize_t ReadText(Stream* s, char* out, std::size_t size) {
 
 ssize_t CookieRead(void* cookie, char* out, std::size_t size) {
     auto* s = static_cast<Stream*>(cookie);
+    if (faults::Hit(faults::Point::FileRead)) {
+        errno = EIO;
+        SetLastError(ERROR_READ_FAULT);
+        return -1;
+    }
     return s->text && !s->raw ? ReadText(s, out, size) : ReadRaw(s, out, size);
 }
 
@@ -174,34 +180,9 @@ int CookieClose(void* cookie) {
     return r == 0 ? 0 : -1;
 }
 
-DWORD ErrorFromErrno(int e) {
-    switch (e) {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EEXIST:
-        return ERROR_FILE_EXISTS;
-    case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG:
-    case EILSEQ:
-        return ERROR_INVALID_NAME;
-    case EINVAL:
-        return ERROR_INVALID_PARAMETER;
-    case ENOSPC:
-        return ERROR_HANDLE_DISK_FULL;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-        return ERROR_ACCESS_DENIED;
-    }
-}
-
 std::FILE* FailOpen(int e) {
     errno = e;
-    SetLastError(ErrorFromErrno(e));
+    SetLastError(detail::ErrorFromErrno(e));
     return nullptr;
 }
 
@@ -281,6 +262,51 @@ private:
 
 } // namespace
 
+namespace detail {
+
+DWORD ErrorFromErrno(int e) {
+    switch (e) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+    case EILSEQ:
+        return ERROR_INVALID_NAME;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case ENOSPC:
+        return ERROR_HANDLE_DISK_FULL;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
+std::FILE* StreamOnDescriptor(int fd, bool text, const char* cmode, bool buffered) {
+    auto* s = new Stream;
+    s->fd = fd;
+    s->text = text;
+    const cookie_io_functions_t io{CookieRead, CookieWrite, CookieSeek, CookieClose};
+    std::FILE* f = fopencookie(s, cmode, io);
+    if (f == nullptr) {
+        delete s;
+        return nullptr;
+    }
+    if (!buffered) std::setvbuf(f, nullptr, _IONBF, 0);
+    s->file = f;
+    Streams()[f] = s;
+    return f;
+}
+
+} // namespace detail
+
 std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     if (path == nullptr || mode == nullptr) return FailOpen(EINVAL);
     if (faults::Hit(faults::Point::FileOpen)) return FailOpen(EACCES);
@@ -344,20 +370,12 @@ std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         ::close(fd);
         return FailOpen(EISDIR);
     }
-    auto* s = new Stream;
-    s->fd = fd;
-    s->text = text;
-    const cookie_io_functions_t io{CookieRead, CookieWrite, CookieSeek, CookieClose};
-    std::FILE* f = fopencookie(s, cmode.c_str(), io);
+    std::FILE* f = detail::StreamOnDescriptor(fd, text, cmode.c_str());
     if (f == nullptr) {
         const int e = errno;
         ::close(fd);
-        delete s;
         return FailOpen(e);
     }
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    s->file = f;
-    Streams()[f] = s;
     return f;
 }
 

@@ -1,0 +1,464 @@
+// The editor window: its class, creation and destruction, and the window procedure that
+// dispatches the platform's messages and every EDM_* message to the editor's operations.
+#include "editor/editor_api.h"
+
+#include "editing/clipboard.h"
+#include "editing/navigation.h"
+#include "editing/search.h"
+#include "editing/selection.h"
+#include "editing/undo_redo.h"
+#include "editor/context_menu.h"
+#include "editor/documents.h"
+#include "editor/files.h"
+#include "editor/input.h"
+#include "platform/kernel.h"
+#include "platform/win.h"
+#include "records/editor_state.h"
+#include "text/layout.h"
+#include "text/render.h"
+#include "text/undo.h"
+#include "text/view.h"
+
+namespace wf {
+namespace {
+
+using ce::LPARAM;
+using ce::LRESULT;
+using ce::UINT;
+using ce::WPARAM;
+
+// A document index in lParam: 0 <= index < count.
+bool ValidIndex(LPARAM index) {
+    return index >= 0 && index < editorState.documents.count;
+}
+// A document index in wParam, compared as an unsigned number.
+bool ValidIndex(WPARAM index) {
+    return index < editorState.documents.count;
+}
+
+Document* Slot(std::uintptr_t index) {
+    return editorState.documents.slots[index];
+}
+
+void Repaint(ce::HWND h) {
+    ce::InvalidateRect(h, nullptr, ce::FALSE);
+    ce::UpdateWindow(h);
+}
+
+LRESULT RefreshMetrics(ce::HWND h, WPARAM which) {
+    Document* d = editorState.document;
+    if (which == 1 || which == 2) {
+        ReadFontMetrics();
+        RelayoutForMetrics(d);
+    }
+    if (which == 2 && (d->caret.flags & CaretExists)) {
+        ce::SendMessageW(h, ce::WM_KILLFOCUS, 0, 0);
+        ce::SendMessageW(h, ce::WM_SETFOCUS, 0, 0);
+    }
+    Repaint(h);
+    return 0;
+}
+
+LRESULT SetViewSettings(ce::HWND h, ViewSettings* s) {
+    if (!s) return ErrNoArgument;
+    EditorState& e = editorState;
+    bool relayout = false, newFont = false;
+    if (s->mask & ViewSelectionColor) e.selectionColor = s->selectionColor;
+    if (s->mask & ViewSelectedTextColor) e.selectedTextColor = s->selectedTextColor;
+    if (s->mask & ViewBackgroundColor) e.backgroundColor = s->backgroundColor;
+    if (s->mask & ViewTextColor) e.textColor = s->textColor;
+    if (s->mask & ViewCaretLineTextColor) e.caretLineTextColor = s->caretLineTextColor;
+    if (s->mask & ViewTabSize) {
+        const std::int32_t tab = s->tabSize == 0                               ? 1
+                                 : static_cast<std::uint32_t>(s->tabSize) > 32 ? 32
+                                                                               : s->tabSize;
+        s->tabSize = tab;
+        if (tab != e.tabSize) {
+            e.tabSize = tab;
+            MarkOtherDocuments(1);
+            relayout = true;
+        }
+    }
+    if (s->mask & ViewLeftIndent) {
+        const auto half = static_cast<std::uint32_t>(e.document->clientWidth / 2);
+        const std::int32_t indent = static_cast<std::uint32_t>(s->leftIndent) > half
+                                        ? static_cast<std::int32_t>(half)
+                                        : s->leftIndent;
+        s->leftIndent = indent;
+        if (indent != e.leftIndent) {
+            e.leftIndent = indent;
+            MarkOtherDocuments(1);
+            relayout = true;
+        }
+    }
+    if ((s->mask & ViewFont) && s->font && s->font != e.font) {
+        e.font = s->font;
+        MarkOtherDocuments(1);
+        newFont = true;
+    }
+    if ((s->mask & ViewCaretWidth) && s->caretWidth != e.caretWidth) {
+        e.caretWidth = s->caretWidth;
+        if (!newFont && (e.document->caret.flags & CaretExists)) {
+            ce::SendMessageW(h, ce::WM_KILLFOCUS, 0, 0);
+            ce::SendMessageW(h, ce::WM_SETFOCUS, 0, 0);
+        }
+    }
+    ce::SendMessageW(h, EDM_REFRESH_METRICS, newFont ? 2 : relayout ? 1 : 0, 0);
+    return 0;
+}
+
+LRESULT GetViewSettings(ViewSettings* s) {
+    if (!s) return ErrNoArgument;
+    const EditorState& e = editorState;
+    s->font = e.font;
+    s->tabSize = e.tabSize;
+    s->caretWidth = e.caretWidth;
+    s->leftIndent = e.leftIndent;
+    s->selectionColor = e.selectionColor;
+    s->selectedTextColor = e.selectedTextColor;
+    s->backgroundColor = e.backgroundColor;
+    s->textColor = e.textColor;
+    s->caretLineTextColor = e.caretLineTextColor;
+    return 0;
+}
+
+LRESULT SetWrapOptions(ce::HWND h, WPARAM type, LPARAM hide) {
+    EditorState& e = editorState;
+    if (type > 1) return ErrBadValue;
+    if (type != e.wrapType) {
+        e.wrapType = static_cast<std::uint8_t>(type);
+        MarkOtherDocuments(2);
+        if (e.document->wordWrap) ce::SendMessageW(h, EDM_REFRESH_METRICS, 1, 0);
+    }
+    // Hidden blanks already stored in wrapped text must keep matching the setting.
+    bool anyWrapped = false;
+    for (int i = 0; i < e.documents.count; ++i)
+        anyWrapped |= e.documents.slots[i]->wordWrap != 0;
+    if (!anyWrapped) e.hideSpaceSymbols = hide ? 1 : 0;
+    return 0;
+}
+
+// The part of a path after its last folder separator ('\' on the device, '/' on the host).
+const WCHAR* FileNameOf(const WCHAR* path) {
+    const WCHAR* name = path;
+    for (const WCHAR* p = path; *p; ++p)
+        if (*p == u'\\' || *p == u'/') name = p + 1;
+    return name;
+}
+
+LRESULT OpenFile(ce::HWND h, const FileRequest* r, const WCHAR* title) {
+    if (!r || !r->path) return ErrNoArgument;
+    Document* d = editorState.document;
+    const bool created = d->path || d->modified;
+    if (created) {
+        const int index = CreateDocument(d->wordWrap, d->smartInput & 1);
+        if (index < 0) return index;
+        SelectDocument(static_cast<std::uint32_t>(index));
+        d = editorState.document;
+    }
+    const int result = LoadFile(d, r->path, r->encoding);
+    if (result != 0) {
+        // The Document made for the file goes again; one that was already open was left as
+        // it was by the failed load.
+        if (created) ce::SendMessageW(h, EDM_CLOSE_DOCUMENT, 0, 0);
+        return result;
+    }
+    SetDocumentTitle(editorState.documents.currentIndex, title ? title : FileNameOf(r->path));
+    Repaint(h);
+    return 0;
+}
+
+// The number of RealLines of d: from the caret's (or the first visible row's, when it lies
+// further down) RealLine index, counting the RealLines that follow.
+std::uint32_t RealLineCount(const Document* d) {
+    const LinePosition* from = d->top.lineIndex > d->caret.at.lineIndex ? &d->top : &d->caret.at;
+    std::uint32_t count = 0;
+    for (const DisplayLine* dl = from->line; dl->next; dl = dl->next)
+        if (dl->next->line != dl->line) ++count;
+    return count + from->realLineIndex + 1;
+}
+
+LRESULT GetDocumentInfo(DocumentInfo* info, LPARAM index) {
+    if (!info) return ErrNoArgument;
+    if (!ValidIndex(index)) return ErrBadIndex;
+    const Document* d = Slot(static_cast<std::uintptr_t>(index));
+    if (info->mask & InfoDisplayLineCount) info->displayLineCount = d->displayLineCount;
+    if (info->mask & InfoRealLineCount) info->realLineCount = RealLineCount(d);
+    if (info->mask & InfoEncoding) info->encoding = d->encoding;
+    return 0;
+}
+
+LRESULT GetPosition(DocumentPosition* p, LPARAM index) {
+    if (!ValidIndex(index)) return ErrBadIndex;
+    if (!p) return ErrNoArgument;
+    const Document* x = Slot(static_cast<std::uintptr_t>(index));
+    p->displayOffset = static_cast<std::int32_t>(x->caret.offset - x->caret.at.line->start);
+    p->displayLine = static_cast<std::int32_t>(x->caret.at.lineIndex);
+    p->realOffset = static_cast<std::int32_t>(x->caret.offset);
+    p->realLine = static_cast<std::int32_t>(x->caret.at.realLineIndex);
+    p->hScroll = x->hScrollPos;
+    p->topLine = static_cast<std::int32_t>(x->top.lineIndex);
+    return 0;
+}
+
+LRESULT FindReplace(const FindRequest* q, std::int32_t* count) {
+    if (!q) return ErrNoArgument;
+    EditorState& e = editorState;
+    Document* d = e.document;
+    if (q->flags & FIND_NEXT) return FindNext(q, d, e.caret, e.searchState, e.selection, e.top);
+    if (q->flags & FIND_REPLACE) {
+        if (SelectionEquals(e.selection, q->findText)) {
+            const int deleted = DeleteSelection(d, e.caret, e.selection, e.top);
+            if (deleted != 0) return deleted;
+            if (q->replaceText && q->replaceText[0]) {
+                const int inserted = InsertTextAtCaret(d, e.caret, e.top, q->replaceText);
+                if (inserted != 0) return inserted;
+            }
+        }
+        return FindNext(q, d, e.caret, e.searchState, e.selection, e.top);
+    }
+    if (q->flags & FIND_REPLACE_ALL) {
+        if (e.selection->active) DropSelection(d, e.caret, e.selection, e.top, false);
+        const std::uint32_t n = ReplaceAll(q, d, e.caret, e.top, e.displayHead);
+        if (count) *count = static_cast<std::int32_t>(n);
+    }
+    return 0;
+}
+
+LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
+    EditorState& e = editorState;
+    Document* d = e.document;
+    switch (msg) {
+    case EDM_REFRESH_METRICS:
+        return RefreshMetrics(h, w);
+    case EDM_REDRAW:
+        return RefreshMetrics(h, 0);
+    case EDM_NEW_DOCUMENT: {
+        const int index = CreateDocument(d->wordWrap, d->smartInput & 1);
+        if (index < 0) return index;
+        SelectDocument(static_cast<std::uint32_t>(index));
+        return SetDocumentTitle(static_cast<std::uint32_t>(index),
+                                reinterpret_cast<const WCHAR*>(w));
+    }
+    case EDM_OPEN_FILE:
+        return OpenFile(h, reinterpret_cast<const FileRequest*>(w),
+                        reinterpret_cast<const WCHAR*>(l));
+    case EDM_SAVE_FILE: {
+        const auto* r = reinterpret_cast<const FileRequest*>(w);
+        if (!r) return ErrNoArgument;
+        if (!ValidIndex(l)) return ErrBadIndex;
+        return SaveFile(Slot(static_cast<std::uintptr_t>(l)), r->path, r->encoding, e.saveBom != 0);
+    }
+    case EDM_CLOSE_DOCUMENT:
+        if (e.documents.count >= 2) {
+            CloseCurrentDocument();
+        } else {
+            ResetDocument();
+            SetDocumentTitle(e.documents.currentIndex, nullptr);
+        }
+        Repaint(h);
+        return 0;
+    case EDM_SET_TITLE:
+        if (!ValidIndex(l)) return ErrBadIndex;
+        return SetDocumentTitle(static_cast<std::uint32_t>(l), reinterpret_cast<const WCHAR*>(w));
+    case EDM_SET_VIEW_SETTINGS:
+        return SetViewSettings(h, reinterpret_cast<ViewSettings*>(w));
+    case EDM_SET_WORD_WRAP:
+        if ((w != 0) == (d->wordWrap != 0)) return 0;
+        if (w)
+            WordWrapOn(d);
+        else
+            WordWrapOff(d);
+        Repaint(h);
+        return 0;
+    case EDM_SET_SMART_INPUT:
+        d->smartInput = w ? 1 : 0;
+        return 0;
+    case EDM_SELECT_DOCUMENT:
+        if (!ValidIndex(w)) return ErrBadIndex;
+        SelectDocument(static_cast<std::uint32_t>(w));
+        return 0;
+    case EDM_SET_POSITION:
+        if (!w) return ErrNoArgument;
+        SetCaretFromPosition(d, e.caret, e.top, e.selection, e.shiftHeld,
+                             reinterpret_cast<const DocumentPosition*>(w),
+                             static_cast<std::uint32_t>(l));
+        return 0;
+    case EDM_SET_SAVE_BOM:
+        e.saveBom = w ? 1 : 0;
+        return 0;
+    case EDM_SET_WRAP_OPTIONS:
+        return SetWrapOptions(h, w, l);
+    case EDM_SET_CARET_CALLBACK:
+        e.caretCallback = reinterpret_cast<CaretMovedCallback>(w);
+        e.caretPosReal = l != 0;
+        return 0;
+    case EDM_SET_PROGRESS_CALLBACKS:
+        e.progressBegin = reinterpret_cast<ProgressBegin>(w);
+        e.progressStep = reinterpret_cast<ProgressStep>(l);
+        return 0;
+    case EDM_SET_BREAK_SYMBOLS:
+        if (!w) return ErrNoArgument;
+        SetWordDelimiters(reinterpret_cast<const WCHAR*>(w), static_cast<std::uint32_t>(l));
+        return 0;
+    case EDM_FIND_REPLACE:
+        return FindReplace(reinterpret_cast<const FindRequest*>(w),
+                           reinterpret_cast<std::int32_t*>(l));
+    case EDM_COPY:
+        return HandleCopy();
+    case EDM_CUT:
+        return HandleCut();
+    case EDM_PASTE:
+        return HandlePaste();
+    case EDM_DELETE:
+        return HandleDelete();
+    case EDM_SELECT_ALL:
+        SelectAll(h, e.displayHead, e.selection);
+        return 0;
+    case EDM_UNDO: // 1 when a step was replayed (the shell ignores it)
+        return Undo(d, e.caret, e.top, e.selection, e.displayHead);
+    case EDM_REDO:
+        return Redo(d, e.caret, e.top, e.selection, e.displayHead);
+    case EDM_GET_DOCUMENT_COUNT:
+        return e.documents.count;
+    case EDM_GET_CURRENT_DOCUMENT:
+        return e.documents.currentIndex;
+    case EDM_GET_PATH:
+    case EDM_GET_TITLE: {
+        if (!ValidIndex(l)) return ErrBadIndex;
+        if (!w) return ErrNoArgument;
+        const Document* x = Slot(static_cast<std::uintptr_t>(l));
+        *reinterpret_cast<WCHAR**>(w) = msg == EDM_GET_PATH ? x->path : x->title;
+        return 0;
+    }
+    case EDM_GET_CURRENT_PATH:
+        return reinterpret_cast<LRESULT>(d->path);
+    case EDM_GET_WORD_WRAP:
+        if (!ValidIndex(w)) return ErrBadIndex;
+        return Slot(w)->wordWrap;
+    case EDM_GET_SMART_INPUT:
+        if (!ValidIndex(w)) return ErrBadIndex;
+        return Slot(w)->smartInput & 1;
+    case EDM_GET_MODIFIED:
+        if (!ValidIndex(w)) return ErrBadIndex;
+        return Slot(w)->modified;
+    case EDM_HAS_SELECTION:
+        if (!ValidIndex(w)) return ErrBadIndex;
+        return Slot(w)->selection.active;
+    case EDM_CAN_UNDO:
+        if (!ValidIndex(w)) return ErrBadIndex;
+        return CanUndo(&Slot(w)->undo);
+    case EDM_CAN_REDO:
+        if (!ValidIndex(w)) return ErrBadIndex;
+        return CanRedo(&Slot(w)->undo);
+    case EDM_GET_DOCUMENT_INFO:
+        return GetDocumentInfo(reinterpret_cast<DocumentInfo*>(w), l);
+    case EDM_GET_SAVE_BOM:
+        return e.saveBom;
+    case EDM_GET_VIEW_SETTINGS:
+        return GetViewSettings(reinterpret_cast<ViewSettings*>(w));
+    case EDM_IS_CARET_SHOWN:
+        return (d->caret.flags & CaretInView) ? 1 : 0;
+    case EDM_GET_POSITION:
+        return GetPosition(reinterpret_cast<DocumentPosition*>(w), l);
+    case EDM_GET_SELECTED_TEXT:
+        return HandleGetSelectedText(reinterpret_cast<WCHAR**>(w));
+    case EDM_INSERT_TEXT:
+        return HandleInsertText(reinterpret_cast<const WCHAR*>(w), l != 0);
+    case EDM_MOVE_CARET:
+        MoveCaretBy(d, e.caret, e.top, static_cast<std::uint32_t>(w), static_cast<int>(l & 0xFF));
+        return 0;
+    case EDM_SHOW_CARET:
+        EnsureCaretVisible(d, e.caret, e.top);
+        return 0;
+    case EDM_SET_PARTIAL_REPAINT:
+        e.partialRepaint = w ? 1 : 2;
+        return 0;
+    default: // 1026 to 1033, 1038 and 1039 are not the editor's
+        return ce::DefWindowProcW(h, msg, w, l);
+    }
+}
+
+LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case ce::WM_CREATE:
+        if (CreateEditorState(h) != 0) {
+            // No first Document: the window is not created, and nothing of it stays.
+            DestroyEditorState();
+            editorState.window = nullptr;
+            return -1;
+        }
+        return 0;
+    case ce::WM_DESTROY:
+        DestroyEditorState();
+        return 0;
+    }
+    Document* d = editorState.document;
+    if (!d) return ce::DefWindowProcW(h, msg, w, l);
+    switch (msg) {
+    case ce::WM_SIZE:
+        HandleSize(d, ce::LOWORD(l), ce::HIWORD(l));
+        return 0;
+    case ce::WM_SETFOCUS:
+        HandleSetFocus(d);
+        return 0;
+    case ce::WM_KILLFOCUS:
+        HandleKillFocus(d);
+        return 0;
+    case ce::WM_PAINT:
+        PaintEditor(d);
+        return 0;
+    default:
+        break;
+    }
+    if (msg >= EDM_REFRESH_METRICS && msg <= EDM_SET_PARTIAL_REPAINT)
+        return EditorMessage(h, msg, w, l);
+    if (DispatchInput(msg, w, l)) return 0;
+    return ce::DefWindowProcW(h, msg, w, l);
+}
+
+} // namespace
+
+int RegisterEditorClass(ce::HINSTANCE instance, ce::COLORREF background) {
+    // The class background lives as long as the class: the whole run. Only when the class is
+    // registered again (the device was restarted) does the old brush go.
+    static ce::HBRUSH classBrush = nullptr;
+    ce::HBRUSH brush = ce::CreateSolidBrush(background);
+    if (!brush) return ErrCreateBrush;
+    ce::WNDCLASSW wc{};
+    wc.style = ce::CS_VREDRAW | ce::CS_HREDRAW | ce::CS_DBLCLKS;
+    wc.lpfnWndProc = EditorWindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = ce::LoadCursorW(nullptr, ce::IDC_ARROW);
+    wc.hbrBackground = brush;
+    wc.lpszClassName = EditorClassName;
+    if (!ce::RegisterClassW(&wc)) {
+        ce::DeleteObject(brush);
+        return ErrRegisterClass;
+    }
+    if (classBrush) ce::DeleteObject(classBrush);
+    classBrush = brush;
+    return 0;
+}
+
+ce::HWND CreateEditorWindow(ce::HINSTANCE instance, ce::HWND parent, int x, int y, int width,
+                            int height) {
+    editorState.instance = instance;
+    ce::HWND window =
+        ce::CreateWindowExW(0, EditorClassName, EditorClassName,
+                            ce::WS_CHILD | ce::WS_VISIBLE | ce::WS_VSCROLL | ce::WS_HSCROLL, x, y,
+                            width, height, parent, nullptr, instance, nullptr);
+    if (window) editorState.contextMenu = CreateContextMenu();
+    return window;
+}
+
+void DestroyEditorWindow() {
+    if (!editorState.window) return;
+    if (editorState.contextMenu) ce::DestroyMenu(editorState.contextMenu);
+    editorState.contextMenu = nullptr;
+    ce::DestroyWindow(editorState.window);
+    editorState.window = nullptr;
+    editorState.instance = nullptr;
+}
+
+} // namespace wf

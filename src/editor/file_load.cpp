@@ -1,0 +1,317 @@
+// Loading a file into a Document: deciding its encoding, reading it in chunks, cutting it into
+// lines at line feeds and decoding each line into a RealLine with one row. The new lines are
+// built beside the Document and take the old ones' place only when the whole file was read.
+#include "editor/files.h"
+
+#include "editor/documents.h"
+#include "platform/fileio.h"
+#include "platform/kernel.h"
+#include "text/editor_dc.h"
+#include "text/layout.h"
+#include "text/line_alloc.h"
+#include "text/text_model.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace wf {
+namespace {
+
+constexpr std::uint32_t MinChunk = 4096;
+constexpr std::uint32_t MaxChunk = 0x40000;
+
+// Small files are read in one chunk; large ones in the largest.
+std::uint32_t ChunkSize(long long size) {
+    if (size <= MinChunk) return MinChunk;
+    if (size >= MaxChunk) return MaxChunk;
+    return static_cast<std::uint32_t>((size + MinChunk - 1) / MinChunk * MinChunk);
+}
+
+// The lines read so far: a detached chain of RealLines with one row each.
+struct LineChain {
+    DisplayLine* firstRow = nullptr;
+    DisplayLine* lastRow = nullptr;
+    RealLine* firstReal = nullptr;
+    RealLine* lastReal = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t widestWidth = 0;
+    std::int32_t widestIndex = 0;
+
+    void Free() {
+        FreeDisplayLines(firstRow);
+        FreeRealLines(firstReal);
+        *this = {};
+    }
+};
+
+// A growing byte buffer that collects a line running over several chunks.
+struct Accumulator {
+    char* bytes = nullptr;
+    std::size_t length = 0;
+    std::size_t capacity = 0;
+
+    ~Accumulator() { ce::LocalFree(bytes); }
+    bool Append(const char* run, std::size_t n) {
+        if (length + n > capacity) {
+            std::size_t grown = capacity ? capacity : MinChunk;
+            while (grown < length + n)
+                grown *= 2;
+            void* p = bytes ? ce::LocalReAlloc(bytes, grown, ce::LMEM_MOVEABLE)
+                            : ce::LocalAlloc(ce::LMEM_FIXED, grown);
+            if (!p) return false;
+            bytes = static_cast<char*>(p);
+            capacity = grown;
+        }
+        std::memcpy(bytes + length, run, n);
+        length += n;
+        return true;
+    }
+};
+
+// A detached RealLine holding the n bytes decoded, and its length in characters; none when
+// memory is short. Bytes are converted by count, so a zero byte becomes the character U+0000,
+// and a multi-byte code page gives as many characters as it decodes.
+RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
+                     std::uint32_t* length) {
+    std::size_t units;
+    const ce::UINT codePage = encoding == EncodingUtf8 ? ce::CP_UTF8 : ce::CP_ACP;
+    const ce::DWORD flags = encoding == EncodingUtf8 ? 0 : ce::MB_PRECOMPOSED;
+    if (encoding == EncodingUtf16) {
+        units = n / 2;
+    } else if (n == 0) {
+        units = 0;
+    } else {
+        if (n > 0x7FFFFFFF) return nullptr;
+        const int counted =
+            ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n), nullptr, 0);
+        if (counted <= 0) return nullptr;
+        units = static_cast<std::size_t>(counted);
+    }
+    if (units >= 0xFFFFFFFF) return nullptr;
+    RealLine* r = AllocRealLine();
+    if (!r || !ReserveLineText(r, static_cast<std::uint32_t>(units + 1))) {
+        FreeRealLine(r);
+        return nullptr;
+    }
+    if (units == 0) {
+        // An empty line: the bytes may be none at all.
+    } else if (encoding == EncodingUtf16) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(r->text, bytes, units * 2);
+        } else {
+            for (std::size_t i = 0; i < units; ++i)
+                r->text[i] = static_cast<WCHAR>(static_cast<unsigned char>(bytes[2 * i]) |
+                                                static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        }
+    } else {
+        ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n), r->text,
+                                static_cast<int>(units));
+    }
+    r->text[units] = 0;
+    r->free = 0;
+    *length = static_cast<std::uint32_t>(units);
+    return r;
+}
+
+// Decodes one line and appends it to the chain with its row, measuring its width.
+bool AppendLine(LineChain& chain, const char* bytes, std::size_t n, std::int32_t encoding,
+                ce::HDC dc) {
+    std::uint32_t length = 0;
+    RealLine* r = DecodeLine(bytes, n, encoding, &length);
+    DisplayLine* row = r ? AllocDisplayLine() : nullptr;
+    if (!row) {
+        FreeRealLine(r);
+        return false;
+    }
+    row->line = r;
+    row->start = 0;
+    row->end = length;
+    row->prev = chain.lastRow;
+    if (chain.lastRow)
+        chain.lastRow->next = row;
+    else
+        chain.firstRow = row;
+    chain.lastRow = row;
+    if (chain.lastReal)
+        chain.lastReal->next = r;
+    else
+        chain.firstReal = r;
+    chain.lastReal = r;
+    const auto width = static_cast<std::uint32_t>(TextWidth(dc, r->text, 0, length, nullptr));
+    if (width > chain.widestWidth) {
+        chain.widestWidth = width;
+        chain.widestIndex = static_cast<std::int32_t>(chain.count);
+    }
+    ++chain.count;
+    return true;
+}
+
+// The offset of the first line feed in bytes[from, n): a byte 0x0A, or for UTF-16 a unit
+// 0x000A at an even offset. n when there is none.
+std::size_t FindLineFeed(const char* bytes, std::size_t from, std::size_t n, bool wide) {
+    if (!wide) {
+        const void* p = std::memchr(bytes + from, '\n', n - from);
+        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - bytes) : n;
+    }
+    for (std::size_t i = from; i + 1 < n; i += 2)
+        if (bytes[i] == '\n' && bytes[i + 1] == 0) return i;
+    return n;
+}
+
+// The length of a line ended by a line feed, without the carriage returns before it.
+std::size_t WithoutCarriageReturns(const char* bytes, std::size_t n, bool wide) {
+    if (!wide) {
+        while (n > 0 && bytes[n - 1] == '\r')
+            --n;
+    } else {
+        while (n >= 2 && bytes[n - 2] == '\r' && bytes[n - 1] == 0)
+            n -= 2;
+    }
+    return n;
+}
+
+void Step(std::uint32_t amount, std::int32_t finished) {
+    if (editorState.progressStep) editorState.progressStep(amount, finished);
+}
+
+// Reads f from its current position to its end into chain: 0, ErrNoMemory, or ErrOpenFile
+// when reading fails before the end.
+int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& chain) {
+    const bool wide = encoding == EncodingUtf16;
+    const std::uint32_t chunkSize = ChunkSize(size);
+    if (editorState.progressBegin)
+        editorState.progressBegin(
+            static_cast<std::uint32_t>(static_cast<unsigned long long>(size)));
+    char* chunk = static_cast<char*>(ce::LocalAlloc(ce::LMEM_FIXED, chunkSize));
+    if (!chunk) return ErrNoMemory;
+    EditorDC dc(nullptr);
+    Accumulator line;
+    int result = 0;
+    for (bool atEnd = false; !atEnd && result == 0;) {
+        const std::size_t n = ce::fread(chunk, 1, chunkSize, f);
+        if (n < chunkSize) {
+            atEnd = true;
+            if (ce::ferror(f)) {
+                result = ErrOpenFile;
+                break;
+            }
+        }
+        std::size_t pos = 0;
+        while (pos < n) {
+            const std::size_t feed = FindLineFeed(chunk, pos, n, wide);
+            if (feed == n) {
+                if (!line.Append(chunk + pos, n - pos)) result = ErrNoMemory;
+                break;
+            }
+            // A line inside the chunk is decoded from the chunk itself.
+            const char* bytes = chunk + pos;
+            std::size_t length = feed - pos;
+            if (line.length) {
+                if (!line.Append(bytes, length)) {
+                    result = ErrNoMemory;
+                    break;
+                }
+                bytes = line.bytes;
+                length = line.length;
+            }
+            length = WithoutCarriageReturns(bytes, length, wide);
+            if (!AppendLine(chain, bytes, length, encoding, dc)) {
+                result = ErrNoMemory;
+                break;
+            }
+            line.length = 0;
+            pos = feed + (wide ? 2 : 1);
+        }
+        if (n) Step(static_cast<std::uint32_t>(n), 0);
+    }
+    // What follows the last line feed is the last line: empty when the file ends with one.
+    if (result == 0 && !AppendLine(chain, line.bytes, line.length, encoding, dc))
+        result = ErrNoMemory;
+    ce::LocalFree(chunk);
+    if (result == 0) Step(0, 1);
+    return result;
+}
+
+} // namespace
+
+std::int32_t DetectEncoding(ce::FILE* f) {
+    unsigned char head[64];
+    const std::size_t n = ce::fread(head, 1, sizeof head, f);
+    ce::fseek(f, 0, SEEK_SET);
+    if (n >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
+        ce::fseek(f, 2, SEEK_SET);
+        return EncodingUtf16;
+    }
+    if (n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        ce::fseek(f, 3, SEEK_SET);
+        return EncodingUtf8;
+    }
+    std::size_t zeros = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        zeros += head[i] == 0;
+    // An empty file counts as UTF-16; a short one needs at least one zero byte to be.
+    std::size_t threshold = std::min<std::size_t>(n / 4, 3);
+    if (n > 0 && threshold == 0) threshold = 1;
+    return zeros >= threshold ? EncodingUtf16 : EncodingAnsi;
+}
+
+int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
+    ce::FILE* f = ce::OpenRegularFile(path);
+    if (!f) return ErrOpenFile;
+    WCHAR* pathCopy = ce::_wcsdup(path);
+    if (!pathCopy) {
+        ce::fclose(f);
+        return ErrNoMemory;
+    }
+    long long size = 0;
+    if (ce::fseek(f, 0, SEEK_END) == 0) {
+        size = ce::ftell(f);
+        if (size < 0) size = 0;
+        if (ce::fseek(f, 0, SEEK_SET) != 0) {
+            ce::fclose(f);
+            ce::LocalFree(pathCopy);
+            return ErrSeek;
+        }
+    }
+    const std::int32_t detected = DetectEncoding(f);
+    const std::int32_t used = encoding == EncodingAuto ? detected : KnownEncoding(encoding);
+    LineChain chain;
+    const int result = ReadLines(f, size, used, chain);
+    ce::fclose(f);
+    if (result != 0) {
+        chain.Free();
+        ce::LocalFree(pathCopy);
+        return result;
+    }
+
+    FreeDisplayLines(d->displayHead->next);
+    FreeRealLines(d->realHead->next);
+    d->displayHead->next = chain.firstRow;
+    chain.firstRow->prev = d->displayHead;
+    d->realHead->next = chain.firstReal;
+    d->displayLineCount = chain.count;
+    d->widestWidth = chain.widestWidth;
+    d->widestIndex = chain.widestIndex;
+    ce::LocalFree(d->path);
+    d->path = pathCopy;
+    d->encoding = used;
+    d->modified = 0;
+    // Nothing may point at the old rows; the caller lays out the view again.
+    const LinePosition first{chain.firstRow, 0, 0};
+    d->top = d->caret.at = d->searchStart = first;
+    d->caret.offset = 0;
+    d->caret.flags |= CaretWasMoved;
+    d->searchState.offset = 0;
+    d->searchState.atEnd = 0;
+    d->selection = Selection{};
+    return 0;
+}
+
+int LoadFile(Document* d, const WCHAR* path, std::int32_t encoding) {
+    const int result = LoadFileText(d, path, encoding);
+    if (result == 0) ResetPositions(d);
+    return result;
+}
+
+} // namespace wf

@@ -1,0 +1,463 @@
+// Loading and saving files: line ends, byte-order marks and encoding detection, chunk
+// boundaries, exact round trips of every encoding, and files on disk that survive every failure.
+#include "editor/files.h"
+#include "platform/device.h"
+#include "platform/fileio.h"
+#include "text/line_alloc.h"
+#include "text/text_device_test.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace wf::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Lines = std::vector<std::u16string>;
+
+std::string Utf16le(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+// The same text as UTF-8 bytes (valid UTF-16 only).
+std::string Utf8(const std::u16string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::uint32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A test Document that also owns the path that loading or saving gives it.
+struct FileDoc : TestDoc {
+    using TestDoc::TestDoc;
+    ~FileDoc() { ce::LocalFree(d.path); }
+};
+
+class FilesTest : public TextDeviceTest {
+protected:
+    void SetUp() override {
+        TextDeviceTest::SetUp();
+        doc = std::make_unique<FileDoc>("");
+    }
+    void TearDown() override {
+        doc.reset();
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        TextDeviceTest::TearDown();
+    }
+
+    std::string Host(const std::string& name) const { return dir + "/" + name; }
+    std::u16string Path(const std::string& name) const { return fs::path(Host(name)).u16string(); }
+    void WriteBytes(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Host(name), std::ios::binary) << bytes;
+    }
+    std::string ReadBytes(const std::string& name) const {
+        std::ifstream in(Host(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The RealLines of the Document, hidden blanks restored.
+    Lines Text() const {
+        Lines out;
+        for (DisplayLine* dl = doc->d.displayHead->next; dl; dl = dl->next) {
+            if (!IsContinuation(dl)) out.emplace_back();
+            for (std::uint32_t i = dl->start; i < dl->end; ++i)
+                out.back() += RestoredBlank(dl->line->text[i]);
+        }
+        return out;
+    }
+    // Writes the bytes to a file and loads it into the Document.
+    int Load(const std::string& bytes, std::int32_t encoding = EncodingAuto) {
+        WriteBytes("in.txt", bytes);
+        const int r = LoadFileText(&doc->d, Path("in.txt").c_str(), encoding);
+        EXPECT_EQ(doc->Lines(), "");
+        return r;
+    }
+    // Loads the bytes, saves the Document in its own encoding and returns what was written.
+    std::string RoundTrip(const std::string& bytes, std::int32_t encoding, bool bom) {
+        EXPECT_EQ(Load(bytes, encoding), 0);
+        EXPECT_EQ(SaveFile(&doc->d, Path("out.txt").c_str(), EncodingAuto, bom), 0);
+        return ReadBytes("out.txt");
+    }
+
+    std::string dir = TempDir();
+    std::unique_ptr<FileDoc> doc;
+};
+
+TEST_F(FilesTest, LinesEndAtLineFeedsAndLoseTheCarriageReturnsBeforeThem) {
+    struct Case {
+        std::string bytes;
+        std::int32_t asked;
+        Lines lines;
+        std::int32_t encoding;
+    } cases[] = {
+        {"", EncodingAuto, {u""}, EncodingUtf16}, // no zero bytes reach the threshold 0
+        {"a\n\n", EncodingAuto, {u"a", u"", u""}, EncodingAnsi},
+        {"a\r\nb", EncodingAuto, {u"a", u"b"}, EncodingAnsi},
+        {"a\rb", EncodingAuto, {u"a\rb"}, EncodingAnsi},
+        {"a\r\r\n", EncodingAuto, {u"a", u""}, EncodingAnsi},
+        {"a\r\nx\r", EncodingAuto, {u"a", u"x\r"}, EncodingAnsi}, // only ended lines are stripped
+        {"ab", EncodingAuto, {u"ab"}, EncodingAnsi},              // short and without zero bytes
+        {"a\0"s, EncodingAuto, {u"a"}, EncodingUtf16},
+        {"\xC6\xE8\xE2", EncodingAuto, {u"Жив"}, EncodingAnsi}, // CP1251
+        {"a\0b\0\r\n"s, EncodingAnsi, {u"a\0b\0"s, u""}, EncodingAnsi},
+        {"\xEF\xBB\xBF\xD0\x96\r\nz", EncodingAuto, {u"Ж", u"z"}, EncodingUtf8},
+        {"\xEF\xBB\xBF"
+         "a\0b"s,
+         EncodingUtf8,
+         {u"a\0b"s},
+         EncodingUtf8},
+        {"\xEF\xBB\xBF\xC6", EncodingAnsi, {u"Ж"}, EncodingAnsi}, // the mark is skipped anyway
+        {"\xFF\xFE" + Utf16le(u"a\r\n\u040A\r\n"),
+         EncodingAuto,
+         {u"a", u"\u040A", u""},
+         EncodingUtf16},
+        {"\xFE\xFF" + Utf16le(u"b"), EncodingAuto, {u"b"}, EncodingUtf16}, // read as little-endian
+        {Utf16le(u"ab\r\r\ncd"), EncodingAuto, {u"ab", u"cd"}, EncodingUtf16},
+        {Utf16le(u"x\0y\n"s), EncodingUtf16, {u"x\0y"s, u""}, EncodingUtf16},
+        {"abc", EncodingUtf16, {u"\u6261"}, EncodingUtf16}, // half a unit at the end is dropped
+        {"abc", 7, {u"abc"}, EncodingAnsi},                 // an unknown code reads as ANSI
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        ASSERT_EQ(Load(c.bytes, c.asked), 0);
+        EXPECT_EQ(Text(), c.lines);
+        EXPECT_EQ(doc->d.encoding, c.encoding);
+        EXPECT_EQ(doc->d.modified, 0);
+        EXPECT_EQ(doc->d.path, Path("in.txt"));
+    }
+}
+
+TEST_F(FilesTest, DetectionCountsZeroBytesInTheFirst64) {
+    std::string head(64, 'a');
+    head[10] = head[20] = 0;
+    EXPECT_EQ(Load(head + std::string(100, '\0')), 0);
+    EXPECT_EQ(doc->d.encoding, EncodingAnsi); // zeros after the first 64 bytes do not count
+    head[30] = 0;
+    EXPECT_EQ(Load(head), 0);
+    EXPECT_EQ(doc->d.encoding, EncodingUtf16);
+}
+
+TEST_F(FilesTest, ChunkBoundariesLoseNothing) {
+    // Lines around and across the chunk sizes: a file of exactly one chunk ending in a line
+    // feed, a CR LF split by a chunk boundary, a line longer than the largest chunk.
+    const std::string exact = std::string(4095, 'a') + "\n";
+    ASSERT_EQ(Load(exact), 0);
+    EXPECT_EQ(Text(), (Lines{std::u16string(4095, u'a'), u""}));
+
+    std::string split = std::string(262143, 'b') + "\r\nc";
+    ASSERT_EQ(Load(split), 0);
+    EXPECT_EQ(Text(), (Lines{std::u16string(262143, u'b'), u"c"}));
+
+    std::u16string longLine(300000, u'Ж');
+    ASSERT_EQ(Load("\xFF\xFE" + Utf16le(longLine + u"\r\n" + longLine)), 0);
+    EXPECT_EQ(Text(), (Lines{longLine, longLine}));
+    EXPECT_EQ(doc->d.widestWidth, 300000u * 8);
+    EXPECT_EQ(doc->d.widestIndex, 0);
+}
+
+// Random files in every encoding, read against a plain model of the rules: every line feed
+// ends a line, carriage returns right before it go, and what follows the last one is a line.
+TEST_F(FilesTest, RandomFilesMatchAPlainModel) {
+    std::mt19937 rng(7);
+    const std::u16string alphabet = u"ab Жщ\r\r\n\n\t\u040A\0\U0001F600"s;
+    for (int round = 0; round < 12; ++round) {
+        const std::int32_t encoding = 1 + round % 3;
+        std::u16string text;
+        const std::size_t size = round < 3 ? rng() % 50 : 1000 + rng() % 400000;
+        while (text.size() < size) {
+            std::size_t k = rng() % alphabet.size();
+            if (encoding == EncodingAnsi && alphabet[k] >= 0x1000) continue;
+            if (rng() % 4 == 0) text.append(rng() % 5000, u'x');
+            text += alphabet[k];
+            if (alphabet[k] == 0xD83D) text += alphabet[k + 1];
+            if (alphabet[k] == 0xDE00) text.pop_back();
+        }
+        Lines expected{u""};
+        for (char16_t c : text) {
+            if (c != u'\n') {
+                expected.back() += c;
+                continue;
+            }
+            while (!expected.back().empty() && expected.back().back() == u'\r')
+                expected.back().pop_back();
+            expected.emplace_back();
+        }
+        std::string bytes;
+        if (encoding == EncodingAnsi) {
+            for (char16_t c : text)
+                bytes += c == u'Ж'    ? '\xC6'
+                         : c == u'щ'  ? '\xF9'
+                         : c == 0x40A ? '\x8C'
+                                      : static_cast<char>(c);
+        } else {
+            bytes =
+                encoding == EncodingUtf8 ? "\xEF\xBB\xBF" + Utf8(text) : "\xFF\xFE" + Utf16le(text);
+        }
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Load(bytes, encoding == EncodingAnsi ? EncodingAnsi : EncodingAuto), 0);
+        EXPECT_EQ(doc->d.encoding, encoding);
+        EXPECT_TRUE(Text() == expected);
+        EXPECT_EQ(doc->d.displayLineCount, expected.size());
+    }
+}
+
+TEST_F(FilesTest, ProgressCountsTheBytesRead) {
+    static std::vector<std::pair<std::uint32_t, std::int32_t>> calls;
+    static std::uint32_t total;
+    calls.clear();
+    editorState.progressBegin = [](std::uint32_t t) { total = t; };
+    editorState.progressStep = [](std::uint32_t a, std::int32_t f) { calls.emplace_back(a, f); };
+    const std::string bytes = "\xEF\xBB\xBF" + std::string(600000, 'q');
+    ASSERT_EQ(Load(bytes), 0);
+    EXPECT_EQ(total, bytes.size());
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].second, 0);
+        sum += calls[i].first;
+    }
+    EXPECT_EQ(sum, bytes.size() - 3); // the mark is not read as text
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_pair(0u, 1));
+    EXPECT_GT(calls.size(), 3u);
+}
+
+TEST_F(FilesTest, AFailedLoadLeavesTheDocumentAsItWasAndFreesEverything) {
+    ASSERT_EQ(Load("old\r\ntext"), 0);
+    const Lines before = Text();
+    const std::u16string oldPath = Path("in.txt");
+    WriteBytes("new.txt", std::string(9000, 'n') + "\n" + std::string(300000, 'm') + "\nend");
+    fs::create_directory(Host("folder"));
+    const LineAllocStats stats = GetLineAllocStats();
+
+    auto expectUnchanged = [&] {
+        EXPECT_EQ(Text(), before);
+        EXPECT_EQ(doc->d.path, oldPath);
+        EXPECT_EQ(doc->d.encoding, EncodingAnsi);
+        EXPECT_EQ(doc->Lines(), "");
+        EXPECT_EQ(GetLineAllocStats().slabUsedBytes, stats.slabUsedBytes);
+        EXPECT_EQ(GetLineAllocStats().largeCount, stats.largeCount);
+    };
+    EXPECT_EQ(LoadFileText(&doc->d, Path("missing.txt").c_str(), 0), ErrOpenFile);
+    EXPECT_EQ(LoadFileText(&doc->d, Path("folder").c_str(), 0), ErrOpenFile);
+    EXPECT_EQ(LoadFileText(&doc->d, u"/dev/zero", 0), ErrOpenFile);
+    expectUnchanged();
+
+    // A read error part-way is not taken as the end of the file.
+    ce::faults::FailNth(ce::faults::Point::FileRead, 3);
+    EXPECT_EQ(LoadFileText(&doc->d, Path("new.txt").c_str(), 0), ErrOpenFile);
+    expectUnchanged();
+
+    // Every allocation of a load fails once in turn.
+    for (long nth = 1;; ++nth) {
+        ce::faults::Reset();
+        ce::faults::FailNth(ce::faults::Point::Alloc, nth);
+        const int r = LoadFileText(&doc->d, Path("new.txt").c_str(), 0);
+        if (r == 0) break;
+        SCOPED_TRACE(nth);
+        ASSERT_EQ(r, ErrNoMemory);
+        expectUnchanged();
+    }
+    ce::faults::Reset();
+    EXPECT_EQ(Text().size(), 3u);
+}
+
+TEST_F(FilesTest, SavingWritesLineBreaksBetweenLinesAndTheMarkWhenAsked) {
+    struct Case {
+        std::string text;
+        std::int32_t own; // the Document's encoding
+        std::int32_t asked;
+        bool bom;
+        std::string bytes;
+    } cases[] = {
+        {"", 0, EncodingAuto, true, ""},
+        {"", 0, EncodingUtf8, true, "\xEF\xBB\xBF"},
+        {"a\nb", 0, EncodingAuto, true, "a\r\nb"}, // a new Document: ANSI, no mark
+        {"a\nb", EncodingUtf16, EncodingAuto, true, "\xFF\xFE" + Utf16le(u"a\r\nb")},
+        {"a\nb", EncodingUtf16, EncodingAuto, false, Utf16le(u"a\r\nb")},
+        {"a\n", EncodingUtf8, EncodingAuto, false, "a\r\n"},
+        {"a", EncodingUtf8, EncodingAnsi, true, "a"},
+        {"a", EncodingAnsi, 9, true, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        FileDoc d(c.text);
+        d.d.encoding = c.own;
+        d.d.modified = 1;
+        ASSERT_EQ(SaveFile(&d.d, Path("out.txt").c_str(), c.asked, c.bom), 0);
+        EXPECT_EQ(ReadBytes("out.txt"), c.bytes);
+        EXPECT_EQ(d.d.encoding, c.asked == EncodingAuto ? c.own : KnownEncoding(c.asked));
+        EXPECT_EQ(d.d.modified, 0);
+        EXPECT_EQ(d.d.path, Path("out.txt"));
+    }
+    EXPECT_EQ(SaveFile(&doc->d, nullptr, EncodingAuto, true), ErrNoArgument);
+}
+
+TEST_F(FilesTest, HiddenBlanksAreSavedAsBlanksAndStayHidden) {
+    FileDoc d("one two\tthree", true);
+    d.Cut(0, {3, 7});
+    ASSERT_EQ(d.Layout(), "one|~two|^three");
+    ASSERT_EQ(SaveFile(&d.d, Path("out.txt").c_str(), EncodingAnsi, false), 0);
+    EXPECT_EQ(ReadBytes("out.txt"), "one two\tthree");
+    EXPECT_EQ(d.Layout(), "one|~two|^three");
+}
+
+// Every encoding on real text: loading and saving gives back the same bytes.
+TEST_F(FilesTest, LoadAndSaveGiveBackTheSameBytes) {
+    const std::u16string text = u"Привет, world!\r\n\tЁж\0x\r\n"s + std::u16string(70000, u'щ') +
+                                u"\U0001F600\r\n\r\nend\r\n";
+    std::string ansi;
+    for (char16_t c : text) {
+        const std::u16string cyr = u"ПриветЁжщ";
+        const char* cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2\xA8\xE6\xF9";
+        const std::size_t k = cyr.find(c);
+        if (c < 0x80)
+            ansi += static_cast<char>(c);
+        else if (k != std::u16string::npos)
+            ansi += cp1251[k];
+    }
+    EXPECT_EQ(RoundTrip(ansi, EncodingAuto, true), ansi);
+    EXPECT_EQ(RoundTrip("\xEF\xBB\xBF" + Utf8(text), EncodingAuto, true),
+              "\xEF\xBB\xBF" + Utf8(text));
+    EXPECT_EQ(RoundTrip(Utf8(text), EncodingUtf8, false), Utf8(text));
+    EXPECT_EQ(RoundTrip("\xFF\xFE" + Utf16le(text), EncodingAuto, true),
+              "\xFF\xFE" + Utf16le(text));
+    // A line of surrogate pairs longer than the write buffer: no pair is cut between blocks.
+    std::u16string pairs;
+    for (int i = 0; i < 50001; ++i)
+        pairs += u"\U0001F600";
+    EXPECT_EQ(RoundTrip(Utf8(u"x" + pairs), EncodingUtf8, false), Utf8(u"x" + pairs));
+    EXPECT_EQ(RoundTrip(Utf8(pairs), EncodingUtf8, false), Utf8(pairs));
+    // Bytes the code page leaves undefined survive too (0x98 in CP1251).
+    EXPECT_EQ(RoundTrip("a\x98\0b"s, EncodingAnsi, true), "a\x98\0b"s);
+}
+
+TEST_F(FilesTest, AMultiByteAnsiCodePageCountsCharactersNotBytes) {
+    ce::device::Profile p = TestProfile();
+    p.ansiCodePage = 65001;
+    Restart(p);
+    window = CreateProbe(WS_VISIBLE, {0, 0, 240, 320});
+    editorState.window = window;
+    UseMono({});
+    const std::string bytes = "\xD0\x96\xD0\xB8\xD0\xB2\r\nok";
+    ASSERT_EQ(Load(bytes, EncodingAnsi), 0);
+    EXPECT_EQ(Text(), (Lines{u"Жив", u"ok"}));
+    EXPECT_EQ(doc->d.widestWidth, 3u * 8);
+    ASSERT_EQ(SaveFile(&doc->d, Path("out.txt").c_str(), EncodingAuto, true), 0);
+    EXPECT_EQ(ReadBytes("out.txt"), bytes);
+}
+
+TEST_F(FilesTest, SavingToAnotherPathTakesItOverOnlyOnSuccess) {
+    ASSERT_EQ(Load("text"), 0);
+    ASSERT_EQ(SaveFile(&doc->d, doc->d.path, EncodingAuto, true), 0); // its own path string
+    EXPECT_EQ(doc->d.path, Path("in.txt"));
+    doc->d.modified = 1;
+    ce::faults::FailFrom(ce::faults::Point::FileOpen, 1);
+    EXPECT_EQ(SaveFile(&doc->d, Path("other.txt").c_str(), EncodingUtf16, true), ErrSaveFile);
+    EXPECT_EQ(doc->d.path, Path("in.txt"));
+    EXPECT_EQ(doc->d.encoding, EncodingAnsi);
+    EXPECT_EQ(doc->d.modified, 1);
+    ce::faults::Reset();
+    ASSERT_EQ(SaveFile(&doc->d, Path("other.txt").c_str(), EncodingUtf16, true), 0);
+    EXPECT_EQ(doc->d.path, Path("other.txt"));
+    EXPECT_EQ(doc->d.encoding, EncodingUtf16);
+    EXPECT_EQ(ReadBytes("other.txt"), "\xFF\xFE" + Utf16le(u"text"));
+}
+
+// Saving under faults: the old bytes stay, -3 comes back, the Document stays modified and no
+// temporary file is left behind.
+TEST_F(FilesTest, AFailedSaveLeavesTheFileOnDiskAsItWas) {
+    const std::string old = "the old contents";
+    auto reset = [&] {
+        ce::faults::Reset();
+        fs::permissions(dir, fs::perms::owner_all);
+        if (fs::exists(Host("in.txt"))) fs::permissions(Host("in.txt"), fs::perms(0644));
+        WriteBytes("in.txt", old);
+        ASSERT_EQ(LoadFileText(&doc->d, Path("in.txt").c_str(), 0), 0);
+        doc->d.modified = 1;
+    };
+    auto expectKept = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(ReadBytes("in.txt"), old);
+        EXPECT_EQ(doc->d.modified, 1);
+        EXPECT_EQ(Names(), std::vector<std::string>{"in.txt"});
+    };
+    // A big Document, so that it takes several writes.
+    FileDoc big(std::string(200000, 'x') + "\n" + std::string(200000, 'y'));
+    big.d.modified = 1;
+    for (long nth : {1L, 2L, 4L}) {
+        reset();
+        ce::faults::FailNth(ce::faults::Point::FileWrite, nth);
+        EXPECT_EQ(SaveFile(&big.d, Path("in.txt").c_str(), EncodingUtf16, true), ErrSaveFile);
+        EXPECT_EQ(big.d.modified, 1);
+        EXPECT_EQ(big.d.path, nullptr);
+        expectKept("full disk");
+    }
+    for (long nth = 1; nth <= 2; ++nth) {
+        reset();
+        ce::faults::FailNth(ce::faults::Point::Alloc, nth); // the path copy, the write buffer
+        EXPECT_EQ(SaveFile(&doc->d, Path("in.txt").c_str(), EncodingAuto, true), ErrSaveFile);
+        expectKept("no memory");
+    }
+    reset();
+    fs::permissions(Host("in.txt"), fs::perms(0444));
+    EXPECT_EQ(SaveFile(&doc->d, nullptr, EncodingAuto, true), ErrSaveFile);
+    expectKept("read-only file");
+
+    // A folder that takes no new file: the file itself is rewritten in place.
+    reset();
+    ce::faults::FailNth(ce::faults::Point::FileOpen, 1);
+    EXPECT_EQ(SaveFile(&doc->d, nullptr, EncodingUtf8, true), 0);
+    EXPECT_EQ(ReadBytes("in.txt"), "\xEF\xBB\xBF" + old);
+    EXPECT_EQ(doc->d.modified, 0);
+}
+
+TEST_F(FilesTest, SavingThroughASymbolicLinkKeepsTheLink) {
+    fs::create_directory(Host("real"));
+    WriteBytes("real/file.txt", "old");
+    fs::permissions(Host("real/file.txt"), fs::perms(0600));
+    fs::create_symlink(Host("real/file.txt"), Host("link.txt"));
+    ASSERT_EQ(LoadFileText(&doc->d, Path("link.txt").c_str(), 0), 0);
+    ASSERT_EQ(SaveFile(&doc->d, nullptr, EncodingAuto, true), 0);
+    ASSERT_EQ(SaveFile(&doc->d, nullptr, EncodingUtf8, false), 0);
+    EXPECT_TRUE(fs::is_symlink(Host("link.txt")));
+    EXPECT_EQ(ReadBytes("real/file.txt"), "old");
+    EXPECT_EQ(fs::status(Host("real/file.txt")).permissions(), fs::perms(0600));
+    EXPECT_EQ(doc->d.path, Path("link.txt"));
+}
+
+} // namespace
+} // namespace wf::test
