@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize bench bench-compare clean
 
 all: build
 
@@ -33,6 +33,18 @@ test-sanitize: deps
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; "$$b" || exit 1; done
+
+# Whole-process scenarios beside vim on the generated corpus (made once, checked by its sums).
+CORPUS ?= $(BUILD)/corpus
+RUNS ?= 5
+bench-compare: configure
+	@WF_DEPS_EXTRA=bench scripts/deps.sh
+	cmake --build $(BUILD) -j $(JOBS) --target wf_scenario
+	@if ! (cd $(CORPUS) 2>/dev/null && sha256sum --quiet -c SHA256SUMS >/dev/null 2>&1); then \
+		echo "bench-compare: generating the corpus in $(CORPUS)"; \
+		python3 bench/gen_corpus.py $(CORPUS); \
+	fi
+	python3 bench/compare.py $(BUILD)/bench/wf_scenario $(CORPUS) --runs $(RUNS)
 
 clean:
 	rm -rf $(BUILD)
