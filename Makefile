@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench bench-compare clean
+.PHONY: all deps configure build run test test-sanitize bench bench-compare clean fuzz-model
 
 all: build
 
@@ -30,6 +30,13 @@ test-sanitize: deps
 	cmake -S . -B $(BUILD)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_SANITIZE=ON -DWF_BENCH=OFF
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
+
+# Random editing against the string model for FUZZ_SECONDS with a random seed, which it prints
+# first (WF_MODEL_SEED=n repeats one); a failure is shrunk and printed as a replayable case.
+FUZZ_SECONDS ?= 600
+fuzz-model: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target model_tests
+	WF_MODEL_SECONDS=$(FUZZ_SECONDS) $(BUILD)/tests/model_tests --gtest_filter=EditingModel.LongRun
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; "$$b" || exit 1; done

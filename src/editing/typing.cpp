@@ -181,6 +181,8 @@ int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
 
     const std::int64_t y = RowY(&c->at, t);
     Band band{CaretClientX(d, c), y, std::min<std::int64_t>(y + n * LineHeight(), d->clientHeight)};
+    // A unit after a high surrogate completes or splits a pair: the glyph before it changes.
+    if (o > 0 && IsHighSurrogate(p->line->text[o - 1])) band.left = 0;
     if (!d->wordWrap) {
         MeasureCaretLine(c);
         RaiseWidest(d, c->lineWidth, c->at.lineIndex);
@@ -326,15 +328,21 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     d->modified = 1;
     UndoSetChar(real->text[removedAt], UndoDeleteChar);
     c->lineWidth -= w;
-    const bool edgesCoverRow =
-        c->positions && c->positionsCapacity >= static_cast<std::uint64_t>(row->end - s) + 1;
+    // Removing a unit next to a surrogate makes or breaks a pair, whose glyph and width change:
+    // the row is measured and drawn again from its left.
+    const bool pairChanges = (removedAt > 0 && IsHighSurrogate(real->text[removedAt - 1])) ||
+                             IsLowSurrogate(real->text[removedAt + 1]);
+    const bool edgesCoverRow = !pairChanges && c->positions &&
+                               c->positionsCapacity >= static_cast<std::uint64_t>(row->end - s) + 1;
     int n = DeleteChars(row, c->realLineLength, c->offset, 1);
     c->realLineLength -= 1;
 
     const std::int64_t y = RowY(&c->at, t);
     Band band{0, y, std::min<std::int64_t>(y + n * LineHeight(), d->clientHeight)};
     if (!d->wordWrap) {
-        band.left = static_cast<std::int64_t>(c->x) - static_cast<std::int64_t>(4) * d->hScrollPos;
+        if (!pairChanges)
+            band.left =
+                static_cast<std::int64_t>(c->x) - static_cast<std::int64_t>(4) * d->hScrollPos;
         if (edgesCoverRow) {
             // No measuring: the edges after the removed character move left by its width.
             for (std::uint32_t i = c->offset - s + 1; i <= row->end - s; ++i)

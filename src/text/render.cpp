@@ -16,6 +16,11 @@ namespace {
 
 constexpr std::int64_t HScrollUnit = 4;
 constexpr std::uint32_t SpecialsGrowth = 10;
+
+// p[0] and p[1] form one surrogate pair.
+bool IsSurrogatePair(const WCHAR* p) {
+    return IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]);
+}
 constexpr std::uint32_t SelectionMarks = 2;
 
 int Clamp32(std::int64_t v) {
@@ -124,7 +129,13 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
     // m: the first character not wholly left of the rectangle; u: one past the last one that
     // reaches into the window, the one cut by the right edge included.
     std::int32_t w = 0;
-    const std::uint32_t m = FitChars(dc, text, dl->start, dl->end, *hint, Clamp32(from), pos, &w);
+    std::uint32_t m = FitChars(dc, text, dl->start, dl->end, *hint, Clamp32(from), pos, &w);
+    // The second unit of a surrogate pair is zero wide: a rectangle that begins at it begins
+    // with the pair, which is drawn whole (drawn alone, either half is another glyph).
+    if (m > dl->start && m < dl->end && IsSurrogatePair(text + m - 1)) {
+        --m;
+        w = pos[m - dl->start] - pos[0];
+    }
     *hint = m;
     if (m == dl->end) {
         FillBackground(dc, left, y, right, y + h);
@@ -135,6 +146,7 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
     std::uint32_t u =
         FitChars(dc, text, m, dl->end, m, Clamp32(d->clientWidth - x), fromM, nullptr);
     if (u < dl->end && text[u] != u'\r' && text[u] != u'\n' && text[u] != 0) ++u;
+    if (u < dl->end && u > m && IsSurrogatePair(text + u - 1)) ++u;
 
     int found = CollectSpecials(&d->segments, &d->segmentsCapacity, text, m, u);
     if (found < 0) return -1;

@@ -24,6 +24,14 @@ inline bool IsHiddenBlank(WCHAR c) {
 inline bool IsBlank(WCHAR c) {
     return c == u' ' || c == u'\t' || IsHiddenBlank(c);
 }
+// The two halves of a character beyond the BMP. A half drawn or measured without the other
+// is another glyph of another width.
+inline bool IsHighSurrogate(WCHAR c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+inline bool IsLowSurrogate(WCHAR c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 inline WCHAR RestoredBlank(WCHAR c) {
     return c == HiddenSpace ? u' ' : c == HiddenTab ? u'\t' : c;
 }
