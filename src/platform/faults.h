@@ -24,4 +24,9 @@ long Calls(Point p);
 // Called by the platform at each point: counts the call and says whether it must fail.
 bool Hit(Point p);
 
+// What is alive, for leak checks around a failure: LocalAlloc blocks not yet freed, and GDI
+// objects (stock objects included) not yet deleted.
+long LiveBlocks();
+long LiveGdiObjects();
+
 } // namespace ce::faults

@@ -279,6 +279,10 @@ bool BrushColor(HBRUSH brush, COLORREF* color) {
 namespace ce {
 using namespace detail;
 
+long faults::LiveGdiObjects() {
+    return static_cast<long>(Registry().size());
+}
+
 HGDIOBJ GetStockObject(int index) {
     if (index < 0 || index >= kStockCount) return nullptr;
     if (!g_stock[index]) g_stock[index] = MakeStock(index);

@@ -31,7 +31,13 @@ void* UserPart(Header* h) {
 
 constexpr std::size_t kMaxBytes = static_cast<std::size_t>(-1) / 2 - sizeof(Header);
 
+long g_liveBlocks = 0;
+
 } // namespace
+
+long faults::LiveBlocks() {
+    return g_liveBlocks;
+}
 
 namespace detail {
 bool IsLocalBlock(const void* p) {
@@ -54,6 +60,7 @@ HLOCAL LocalAlloc(UINT flags, std::size_t bytes) {
     Header* h = static_cast<Header*>(raw);
     h->size = bytes;
     h->magic = kLiveMagic;
+    ++g_liveBlocks;
     return UserPart(h);
 }
 
@@ -91,6 +98,7 @@ HLOCAL LocalFree(HLOCAL mem) {
     Header* h = HeaderOf(mem);
     h->magic = kFreedMagic;
     std::free(h);
+    --g_liveBlocks;
     return nullptr;
 }
 
