@@ -1,0 +1,577 @@
+// Fault-injection sweep: for each operation, every allocation it makes fails in turn (the k-th
+// one, for k = 1, 2, ... until a run makes fewer than k). Each run must end in a documented
+// result, with the Document whole, the text either as before or as after (or a documented
+// partial result), the history replaying only such texts, the editor still usable and nothing
+// leaked.
+#include "editing/edit_test.h"
+#include "platform/faults.h"
+#include "platform/kernel.h"
+#include "platform/win.h"
+#include "text/line_alloc.h"
+#include "text/view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wf::test {
+namespace {
+
+using ce::faults::Point;
+
+// What is alive outside the editor: LocalAlloc blocks (slabs not counted, their blocks are),
+// line blocks handed out, long line buffers, GDI objects.
+struct Live {
+    long blocks;
+    std::size_t slabUsedBytes;
+    std::size_t largeCount;
+    long gdiObjects;
+    bool operator==(const Live&) const = default;
+};
+
+Live Measure() {
+    const LineAllocStats s = GetLineAllocStats();
+    return {ce::faults::LiveBlocks() - static_cast<long>(s.slabCount), s.slabUsedBytes,
+            s.largeCount, ce::faults::LiveGdiObjects()};
+}
+
+std::string Describe(const Live& l) {
+    return "blocks " + std::to_string(l.blocks) + ", line bytes " +
+           std::to_string(l.slabUsedBytes) + ", long buffers " + std::to_string(l.largeCount) +
+           ", GDI objects " + std::to_string(l.gdiObjects);
+}
+
+std::string Narrow(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+class FaultSweep;
+
+struct Scenario {
+    const char* name;
+    // Before the baseline of the leak check: what lives outside the editor (the clipboard).
+    std::function<void(FaultSweep&)> prepare;
+    // The state the operation starts from, on a fresh editor.
+    std::function<void(FaultSweep&)> setup;
+    // The operation under test.
+    std::function<ce::LRESULT(FaultSweep&)> act;
+    // The results a failing run may end with besides the clean run's own.
+    std::vector<ce::LRESULT> failureResults;
+    // Operations whose clean results are further texts a failing run may leave (the first of
+    // two edits done), from the same setup.
+    std::vector<std::function<ce::LRESULT(FaultSweep&)>> partialActs;
+    // Checks of the outcome beyond the text (messages, counts); k is 0 for the clean run.
+    std::function<void(FaultSweep&, long k, ce::LRESULT result, const std::u16string& before,
+                       const std::u16string& after)>
+        expect;
+    Point point = Point::Alloc;
+    int width = 240;
+    int height = 320;
+};
+
+using Step = std::function<void(FaultSweep&)>;
+using Act = std::function<ce::LRESULT(FaultSweep&)>;
+
+Scenario Make(const char* name, Step setup, Act act, std::vector<ce::LRESULT> failureResults = {},
+              Step prepare = nullptr, std::vector<Act> partialActs = {}) {
+    Scenario s;
+    s.name = name;
+    s.setup = std::move(setup);
+    s.act = std::move(act);
+    s.failureResults = std::move(failureResults);
+    s.prepare = std::move(prepare);
+    s.partialActs = std::move(partialActs);
+    return s;
+}
+
+struct SweepFigures {
+    long runs = 0;
+    long cleanAllocations = 0;
+};
+
+class FaultSweep : public EditTest {
+public:
+    using EditTest::CanRedo;
+    using EditTest::CanUndo;
+    using EditTest::SelectRange;
+    using EditTest::SetClipboardText;
+    using EditTest::UseColumns;
+    using EditTest::Wrapped;
+
+    ce::LRESULT Count() { return Send(EDM_GET_DOCUMENT_COUNT); }
+
+    // The invariants after a run. Short of memory the caret's edges may not cover its row (every
+    // reader then measures): measuring it again must be all that is missing.
+    std::string Intact() {
+        std::string e = Check();
+        if (e == "caret positions do not cover its row") {
+            MeasureCaretLine(&Caret());
+            e = Check();
+        }
+        return e;
+    }
+
+    // A fresh editor in the scenario's state; the text it starts from.
+    std::u16string Start(const Scenario& s) {
+        CreateEditor(s.width, s.height);
+        s.setup(*this);
+        Pump();
+        messageBoxes.clear();
+        return Text();
+    }
+
+    // Replays the history as far as it goes back and forward again: every text it passes
+    // through must be one of `allowed`, the Document whole, and redo must come back exactly.
+    void WalkHistory(const std::vector<std::u16string>& allowed) {
+        auto isAllowed = [&](const std::u16string& t) {
+            return std::find(allowed.begin(), allowed.end(), t) != allowed.end();
+        };
+        std::vector<std::u16string> texts{Text()};
+        for (int i = 0; i < 3 && CanUndo(); ++i) {
+            Send(EDM_UNDO);
+            texts.push_back(Text());
+            EXPECT_TRUE(isAllowed(texts.back()))
+                << "undo step " << i + 1 << " gave \"" << Narrow(texts.back()) << "\"";
+            EXPECT_EQ(Check(), "") << "after undo step " << i + 1;
+        }
+        for (std::size_t i = texts.size() - 1; i > 0; --i) {
+            ASSERT_TRUE(CanRedo()) << "redo step " << texts.size() - i;
+            Send(EDM_REDO);
+            EXPECT_EQ(Text(), texts[i - 1]) << "redo step " << texts.size() - i;
+            EXPECT_EQ(Check(), "");
+        }
+    }
+
+    // The editor goes on: a character typed at the start of the text and undone again.
+    void ExpectUsable() {
+        const std::u16string now = Text();
+        PutCaret(0, 0);
+        Type(u"Z");
+        EXPECT_EQ(Text(), u"Z" + now) << "a keystroke after the failure";
+        Send(EDM_UNDO);
+        EXPECT_EQ(Text(), now) << "its undo";
+        EXPECT_EQ(Check(), "");
+    }
+
+    // Runs the scenario once for every k, until a run does not reach its k-th call.
+    SweepFigures Sweep(const Scenario& s) {
+        SweepFigures figures;
+        // The clean run: the after text, and the texts of the partial operations.
+        std::vector<std::u16string> allowed;
+        ce::LRESULT cleanResult = 0;
+        {
+            DestroyEditor();
+            if (s.prepare) s.prepare(*this);
+            const Live baseline = Measure();
+            const std::u16string before = Start(s);
+            const long calls = ce::faults::Calls(s.point);
+            cleanResult = s.act(*this);
+            Pump();
+            figures.cleanAllocations = ce::faults::Calls(s.point) - calls;
+            const std::u16string after = Text();
+            EXPECT_EQ(Check(), "") << s.name << ", clean run";
+            if (s.expect) s.expect(*this, 0, cleanResult, before, after);
+            allowed = {before, after};
+            DestroyEditor();
+            EXPECT_EQ(Describe(Measure()), Describe(baseline)) << s.name << ", clean run";
+            for (const auto& partial : s.partialActs) {
+                Start(s);
+                partial(*this);
+                Pump();
+                allowed.push_back(Text());
+                DestroyEditor();
+            }
+        }
+        std::vector<ce::LRESULT> results = s.failureResults;
+        results.push_back(cleanResult);
+
+        const int failuresBefore = Failures();
+        for (long k = 1;; ++k) {
+            SCOPED_TRACE(std::string(s.name) + ", call " + std::to_string(k) + " fails");
+            ce::faults::Reset();
+            DestroyEditor();
+            if (s.prepare) s.prepare(*this);
+            const Live baseline = Measure();
+            const std::u16string before = Start(s);
+            EXPECT_EQ(before, allowed[0]);
+            const long calls = ce::faults::Calls(s.point);
+            ce::faults::FailNth(s.point, k);
+            const ce::LRESULT result = s.act(*this);
+            Pump();
+            const long made = ce::faults::Calls(s.point) - calls;
+            ce::faults::Reset();
+            ++figures.runs;
+
+            EXPECT_NE(std::find(results.begin(), results.end(), result), results.end())
+                << "result " << result;
+            const std::u16string after = Text();
+            EXPECT_NE(std::find(allowed.begin(), allowed.end(), after), allowed.end())
+                << "text \"" << Narrow(after) << "\"";
+            EXPECT_EQ(Intact(), "");
+            if (s.expect) s.expect(*this, k, result, before, after);
+            WalkHistory(allowed);
+            ExpectUsable();
+            DestroyEditor();
+            EXPECT_EQ(Describe(Measure()), Describe(baseline)) << "leak";
+            // One failing k is enough to show a fault; the other scenarios still run.
+            if (made < k || Failures() > failuresBefore) break;
+        }
+        return figures;
+    }
+
+    static int Failures() {
+        return ::testing::UnitTest::GetInstance()
+            ->current_test_info()
+            ->result()
+            ->total_part_count();
+    }
+
+    void Report(const char* name, const SweepFigures& f) {
+        std::printf("[ sweep    ] %-44s %4ld calls, %4ld runs\n", name, f.cleanAllocations, f.runs);
+    }
+};
+
+// ---- files ----
+
+std::string Utf8(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The test profile's code page 1251: ASCII and the basic Cyrillic letters.
+std::string Cp1251(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s)
+        out +=
+            c >= 0x410 && c <= 0x44F ? static_cast<char>(0xC0 + (c - 0x410)) : static_cast<char>(c);
+    return out;
+}
+
+std::string Utf16(const std::u16string& s) {
+    std::string out = "\xFF\xFE";
+    for (char16_t c : s) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+// A few lines, one of them longer than the 4096-byte chunk a small file is read in.
+std::u16string FileText() {
+    std::u16string longLine;
+    while (longLine.size() < 4500)
+        longLine += u"long line Длинная ";
+    return u"first line\nвторая строка\n" + longLine + u"\n\nlast";
+}
+
+std::u16string AsEditorText(const std::u16string& fileText) {
+    std::u16string out;
+    for (char16_t c : fileText)
+        out += c == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
+    return out;
+}
+
+std::u16string WriteFile(const std::string& name, const std::string& bytes) {
+    static const std::string dir = TempDir();
+    const std::string host = dir + "/" + name;
+    std::ofstream(host, std::ios::binary) << bytes;
+    return std::filesystem::path(host).u16string();
+}
+
+Scenario LoadScenario(const char* name, const std::u16string& path, std::int32_t encoding,
+                      bool intoModified, bool wrap) {
+    Scenario s;
+    s.name = name;
+    s.setup = [intoModified, wrap](FaultSweep& f) {
+        if (wrap) f.SetWordWrap(true);
+        if (intoModified) {
+            f.SetText(u"the user's text\r\nstays");
+            f.Doc()->modified = 1; // so the file goes into a new Document
+        }
+    };
+    s.act = [path, encoding](FaultSweep& f) {
+        FileRequest r{path.c_str(), encoding};
+        return f.Send(EDM_OPEN_FILE, reinterpret_cast<ce::WPARAM>(&r),
+                      reinterpret_cast<ce::LPARAM>(u"file.txt"));
+    };
+    // The Document record, or its history or lines (a new Document); the path copy, a chunk,
+    // a line.
+    s.failureResults = {ErrNoMemory, ErrInit};
+    s.expect = [intoModified, encoding](FaultSweep& f, long, ce::LRESULT result,
+                                        const std::u16string& before, const std::u16string& after) {
+        const bool loaded = after != before;
+        EXPECT_EQ(result == 0, loaded);
+        EXPECT_EQ(f.Count(), intoModified && loaded ? 2 : 1);
+        if (loaded) {
+            EXPECT_EQ(after, AsEditorText(FileText()));
+            EXPECT_EQ(f.Doc()->encoding, encoding);
+            EXPECT_EQ(f.Doc()->modified, 0);
+        } else if (intoModified) {
+            EXPECT_EQ(f.Doc()->modified, 1);
+        }
+    };
+    return s;
+}
+
+TEST_F(FaultSweep, LoadingAFile) {
+    const std::u16string text = FileText();
+    const std::u16string ansi = WriteFile("ansi.txt", Cp1251(text));
+    const std::u16string utf8 = WriteFile("utf8.txt", Utf8(text));
+    const std::u16string utf16 = WriteFile("utf16.txt", Utf16(text));
+    const Scenario scenarios[] = {
+        LoadScenario("load ANSI into a new Document", ansi, EncodingAnsi, true, false),
+        LoadScenario("load UTF-8 into a new Document", utf8, EncodingUtf8, true, false),
+        LoadScenario("load UTF-16 into a new Document", utf16, EncodingUtf16, true, false),
+        LoadScenario("load ANSI into the empty Document", ansi, EncodingAnsi, false, false),
+        LoadScenario("load UTF-8 wrapped into the empty Document", utf8, EncodingUtf8, false, true),
+    };
+    for (const Scenario& s : scenarios)
+        Report(s.name, Sweep(s));
+}
+
+// ---- typing and deletion ----
+
+TEST_F(FaultSweep, TypingIntoFullBuffers) {
+    // 11 characters and the terminator fill their block exactly; the long line's buffer is
+    // exactly its text too, and its rows are full, so one more character needs a new row.
+    const std::u16string shortLine = u"abcdefghijk";
+    const std::u16string full(240, u'w');
+    auto typing = [](const std::u16string& keys) {
+        return [keys](FaultSweep& f) {
+            f.Type(keys);
+            return ce::LRESULT{0};
+        };
+    };
+    auto key = [](ce::UINT vk) {
+        return [vk](FaultSweep& f) {
+            f.Key(vk);
+            return ce::LRESULT{0};
+        };
+    };
+    auto at = [&](int line, int offset, bool wrapped) {
+        return [=](FaultSweep& f) {
+            if (wrapped) {
+                f.UseColumns(30, 12); // no scroll bar: the rows are 30 characters wide
+                f.SetWordWrap(true);
+                f.SetText(shortLine + u"\r\n" + full + u"\r\nlast line");
+            } else {
+                f.SetText(shortLine + u"\r\nnext");
+            }
+            f.PutCaret(line, offset);
+        };
+    };
+    const Scenario scenarios[] = {
+        Make("type into a full short line", at(0, 5, false), typing(u"x")),
+        Make("type at the end of a full wrapped line", at(1, 240, true), typing(u"x")),
+        Make("type a blank into a full wrapped line", at(1, 75, true), typing(u" ")),
+        Make("Enter in the middle of a wrapped line", at(1, 100, true), key(ce::VK_RETURN)),
+        Make("Backspace joining two full lines", at(1, 0, true), key(ce::VK_BACK)),
+    };
+    for (const Scenario& s : scenarios)
+        Report(s.name, Sweep(s));
+}
+
+// ---- blocks ----
+
+TEST_F(FaultSweep, PastingAndDeletingBlocks) {
+    const std::u16string text = u"alpha beta gamma delta\r\n" + std::u16string(70, u'l') +
+                                u" tail\r\nthird line here\r\nlast";
+    const std::u16string block = u"one\r\ntwo two two\r\n" + std::u16string(150, u'p') + u"\r\nend";
+    auto wrapped = [text](FaultSweep& f) { f.Wrapped(20, text); };
+    auto select = [](FaultSweep& f) { f.SelectRange(0, 6, 2, 5); };
+    auto prepare = [block](FaultSweep& f) { f.SetClipboardText(block); };
+    auto paste = [](FaultSweep& f) { return f.Send(EDM_PASTE); };
+    auto remove = [](FaultSweep& f) { return f.Send(EDM_DELETE); };
+    auto atCaret = [=](FaultSweep& f) {
+        wrapped(f);
+        f.PutCaret(1, 30);
+    };
+    auto overSelection = [=](FaultSweep& f) {
+        wrapped(f);
+        select(f);
+    };
+    auto unwrappedSelection = [=](FaultSweep& f) {
+        f.SetText(text);
+        select(f);
+    };
+    // The kept head and the tail that joins it need more room than the first line has.
+    auto longJoin = [=](FaultSweep& f) {
+        wrapped(f);
+        f.SelectRange(0, 20, 1, 40);
+    };
+    auto oneLine = [](FaultSweep& f) { f.SetClipboardText(u"words in one line"); };
+    auto intoFullLine = [=](FaultSweep& f) {
+        f.SetText(text);
+        f.PutCaret(0, 10);
+    };
+    auto then = [](Step first, Act second) {
+        return [=](FaultSweep& f) {
+            first(f);
+            second(f);
+        };
+    };
+    auto undo = [](FaultSweep& f) { return f.Send(EDM_UNDO); };
+    auto redo = [](FaultSweep& f) { return f.Send(EDM_REDO); };
+    const Scenario scenarios[] = {
+        Make("paste a block at the caret", atCaret, paste, {ErrNoMemory}, prepare),
+        // The selection may go without the paste coming: two edits.
+        Make("paste a block over a selection", overSelection, paste, {ErrNoMemory}, prepare,
+             {remove}),
+        Make("paste one line into a full line", intoFullLine, paste, {ErrNoMemory}, oneLine),
+        Make("delete a selection across lines", overSelection, remove, {ErrNoMemory}),
+        Make("delete a selection without word wrap", unwrappedSelection, remove, {ErrNoMemory}),
+        Make("delete a selection whose join needs room", longJoin, remove, {ErrNoMemory}),
+        Make(
+            "cut a selection", overSelection, [](FaultSweep& f) { return f.Send(EDM_CUT); },
+            {ErrCopy, ErrNoMemory}, prepare),
+        Make("undo of a paste", then(atCaret, paste), undo, {0}, prepare),
+        Make("undo of a deletion", then(overSelection, remove), undo, {0}),
+        Make("redo of a deletion", then(then(overSelection, remove), undo), redo, {0}),
+    };
+    for (const Scenario& s : scenarios)
+        Report(s.name, Sweep(s));
+}
+
+// ---- replace all ----
+
+// The text with the first n matches of `find` replaced, as replace all makes them in order.
+std::u16string ReplacedFirst(std::u16string text, const std::u16string& find,
+                             const std::u16string& replace, std::uint32_t n) {
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        at = text.find(find, at);
+        if (at == std::u16string::npos) break;
+        text.replace(at, find.size(), replace);
+        at += replace.size();
+    }
+    return text;
+}
+
+TEST_F(FaultSweep, ReplaceAllAndItsUndo) {
+    // More matches than the first position array holds, several in one wrapped RealLine.
+    std::u16string text = u"ab ab ab ab ab ab ab ab ab ab ab ab\r\nno match\r\n";
+    for (int i = 0; i < 14; ++i)
+        text += u"x ab\r\n";
+    text += u"ab";
+    static char16_t find[] = u"ab";
+    static char16_t replace[] = u"xyz";
+    static std::uint32_t replaced = 0;
+    auto replaceAll = [](FaultSweep& f) {
+        FindRequest q{sizeof(FindRequest),
+                      nullptr,
+                      find,
+                      sizeof find,
+                      replace,
+                      sizeof replace,
+                      FIND_REPLACE_ALL | FIND_DOWN | FIND_MATCH_CASE};
+        replaced = 0xFFFF;
+        return f.Send(EDM_FIND_REPLACE, reinterpret_cast<ce::WPARAM>(&q),
+                      reinterpret_cast<ce::LPARAM>(&replaced));
+    };
+    auto setup = [text](FaultSweep& f) {
+        f.Wrapped(14, text);
+        f.PutCaret(3, 2);
+    };
+    Scenario all = Make("replace all", setup, replaceAll);
+    // Short of memory, replace all stops between two replacements and reports those made.
+    for (std::uint32_t n = 1; n < 27; ++n)
+        all.partialActs.push_back([n](FaultSweep& f) {
+            f.SetText(ReplacedFirst(f.Text(), find, replace, n));
+            return ce::LRESULT{0};
+        });
+    all.expect = [](FaultSweep&, long k, ce::LRESULT, const std::u16string& before,
+                    const std::u16string& after) {
+        if (k == 0) {
+            EXPECT_EQ(replaced, 27u);
+        }
+        EXPECT_EQ(after, ReplacedFirst(before, find, replace, replaced));
+    };
+    Report(all.name, Sweep(all));
+
+    auto afterReplaceAll = [=](FaultSweep& f) {
+        setup(f);
+        replaceAll(f);
+    };
+    const Scenario undo = Make("undo of a replace all", afterReplaceAll,
+                               [](FaultSweep& f) { return f.Send(EDM_UNDO); }, {0});
+    Report(undo.name, Sweep(undo));
+}
+
+// ---- painting ----
+
+TEST_F(FaultSweep, Painting) {
+    // Wrapped rows with hidden blanks and tabs (draw segments), a selection over several rows,
+    // more text than the window shows.
+    std::u16string text;
+    for (int i = 0; i < 12; ++i)
+        text += u"row\t" + std::u16string(1, static_cast<char16_t>(u'a' + i)) +
+                u" words that wrap\tat blanks and\ttabs\r\n";
+    auto setup = [text](FaultSweep& f) {
+        f.Wrapped(20, text);
+        f.SelectRange(1, 3, 4, 9);
+        // The shared measuring buffer and the draw segments are made again by the paint.
+        ce::LocalFree(editorState.positionBuffer);
+        editorState.positionBuffer = nullptr;
+        editorState.positionBufferCapacity = 0;
+        ce::LocalFree(f.Doc()->segments);
+        f.Doc()->segments = nullptr;
+        f.Doc()->segmentsCapacity = 0;
+    };
+    auto paint = [](FaultSweep& f) {
+        ce::InvalidateRect(f.editor, nullptr, ce::FALSE);
+        ce::UpdateWindow(f.editor);
+        return ce::LRESULT{0};
+    };
+    auto expectAtMostOne = [](const char16_t* message) {
+        return [message](FaultSweep& f, long k, ce::LRESULT, const std::u16string&,
+                         const std::u16string&) {
+            if (k == 0 || f.messageBoxes.empty()) return;
+            ASSERT_EQ(f.messageBoxes.size(), 1u);
+            EXPECT_EQ(f.messageBoxes[0], message);
+            RECT pending{};
+            EXPECT_FALSE(ce::GetUpdateRect(f.editor, &pending, ce::FALSE));
+        };
+    };
+    Scenario memory = Make("paint short of memory", setup, paint);
+    memory.expect = expectAtMostOne(u"Memory allocation error!");
+    Report(memory.name, Sweep(memory));
+
+    Scenario gdi = Make("paint without pen or brush", setup, paint);
+    gdi.point = Point::GdiObject;
+    gdi.expect = [](FaultSweep& f, long k, ce::LRESULT, const std::u16string&,
+                    const std::u16string&) {
+        // The pen is made first, then the brush; nothing else of a paint makes GDI objects.
+        if (k == 0 || k > 2) {
+            EXPECT_TRUE(f.messageBoxes.empty());
+            return;
+        }
+        ASSERT_EQ(f.messageBoxes.size(), 1u);
+        EXPECT_EQ(f.messageBoxes[0], k == 1 ? u"Cannot create pen!" : u"Cannot create brush!");
+    };
+    Report(gdi.name, Sweep(gdi));
+}
+
+} // namespace
+} // namespace wf::test
