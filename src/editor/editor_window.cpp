@@ -237,8 +237,10 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
         const int index = CreateDocument(d->wordWrap, d->smartInput & 1);
         if (index < 0) return index;
         SelectDocument(static_cast<std::uint32_t>(index));
-        return SetDocumentTitle(static_cast<std::uint32_t>(index),
-                                reinterpret_cast<const WCHAR*>(w));
+        // The Document is made: a title that cannot be stored leaves it untitled, and -1 would
+        // tell the shell that no Document came.
+        SetDocumentTitle(static_cast<std::uint32_t>(index), reinterpret_cast<const WCHAR*>(w));
+        return 0;
     }
     case EDM_OPEN_FILE:
         return OpenFile(h, reinterpret_cast<const FileRequest*>(w),
