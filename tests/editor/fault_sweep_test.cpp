@@ -163,7 +163,8 @@ public:
         EXPECT_EQ(Check(), "");
     }
 
-    // Runs the scenario once for every k, until a run does not reach its k-th call.
+    // Runs the scenario once for every k, until a run does not reach its k-th call; the clean
+    // run first gives the texts a run may end with.
     SweepFigures Sweep(const Scenario& s) {
         SweepFigures figures;
         // The clean run: the after text, and the texts of the partial operations.
@@ -195,38 +196,54 @@ public:
         std::vector<ce::LRESULT> results = s.failureResults;
         results.push_back(cleanResult);
 
-        const int failuresBefore = Failures();
-        for (long k = 1;; ++k) {
-            SCOPED_TRACE(std::string(s.name) + ", call " + std::to_string(k) + " fails");
-            ce::faults::Reset();
-            DestroyEditor();
-            if (s.prepare) s.prepare(*this);
-            const Live baseline = Measure();
-            const std::u16string before = Start(s);
-            EXPECT_EQ(before, allowed[0]);
-            const long calls = ce::faults::Calls(s.point);
-            ce::faults::FailNth(s.point, k);
-            const ce::LRESULT result = s.act(*this);
-            Pump();
-            const long made = ce::faults::Calls(s.point) - calls;
-            ce::faults::Reset();
-            ++figures.runs;
-
-            EXPECT_NE(std::find(results.begin(), results.end(), result), results.end())
-                << "result " << result;
-            const std::u16string after = Text();
-            EXPECT_NE(std::find(allowed.begin(), allowed.end(), after), allowed.end())
-                << "text \"" << Narrow(after) << "\"";
-            EXPECT_EQ(Intact(), "");
-            if (s.expect) s.expect(*this, k, result, before, after);
-            WalkHistory(allowed);
-            ExpectUsable();
-            DestroyEditor();
-            EXPECT_EQ(Describe(Measure()), Describe(baseline)) << "leak";
-            // One failing k is enough to show a fault; the other scenarios still run.
-            if (made < k || Failures() > failuresBefore) break;
+        // The k-th call fails alone, then every call from the k-th on (nothing comes back).
+        for (const bool sticky : {false, true}) {
+            const int failuresBefore = Failures();
+            for (long k = 1;; ++k) {
+                const long made = RunFailing(s, k, sticky, allowed, results);
+                ++figures.runs;
+                // One failing k is enough to show a fault; the other scenarios still run.
+                if (made < k || Failures() > failuresBefore) break;
+            }
         }
         return figures;
+    }
+
+    // One run of s with its k-th call (or every call from the k-th on) failing; the number of
+    // calls it made.
+    long RunFailing(const Scenario& s, long k, bool sticky,
+                    const std::vector<std::u16string>& allowed,
+                    const std::vector<ce::LRESULT>& results) {
+        SCOPED_TRACE(std::string(s.name) + (sticky ? ", calls from " : ", call ") +
+                     std::to_string(k) + " fail");
+        ce::faults::Reset();
+        DestroyEditor();
+        if (s.prepare) s.prepare(*this);
+        const Live baseline = Measure();
+        const std::u16string before = Start(s);
+        EXPECT_EQ(before, allowed[0]);
+        const long calls = ce::faults::Calls(s.point);
+        if (sticky)
+            ce::faults::FailFrom(s.point, k);
+        else
+            ce::faults::FailNth(s.point, k);
+        const ce::LRESULT result = s.act(*this);
+        Pump();
+        const long made = ce::faults::Calls(s.point) - calls;
+        ce::faults::Reset();
+
+        EXPECT_NE(std::find(results.begin(), results.end(), result), results.end())
+            << "result " << result;
+        const std::u16string after = Text();
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), after), allowed.end())
+            << "text \"" << Narrow(after) << "\"";
+        EXPECT_EQ(Intact(), "");
+        if (s.expect) s.expect(*this, k, result, before, after);
+        WalkHistory(allowed);
+        ExpectUsable();
+        DestroyEditor();
+        EXPECT_EQ(Describe(Measure()), Describe(baseline)) << "leak";
+        return made;
     }
 
     static int Failures() {
@@ -517,6 +534,89 @@ TEST_F(FaultSweep, ReplaceAllAndItsUndo) {
     const Scenario undo = Make("undo of a replace all", afterReplaceAll,
                                [](FaultSweep& f) { return f.Send(EDM_UNDO); }, {0});
     Report(undo.name, Sweep(undo));
+}
+
+// ---- line breaks, layout and Documents ----
+
+TEST_F(FaultSweep, LineBreaksLayoutAndDocuments) {
+    const std::u16string text = u"first line of words\r\n" + std::u16string(90, u'm') +
+                                u" and some more words after it\r\nshort\r\n\tlast one";
+    auto wrapped = [text](FaultSweep& f) { f.Wrapped(20, text); };
+    auto at = [wrapped](int line, int offset) {
+        return [=](FaultSweep& f) {
+            wrapped(f);
+            f.PutCaret(line, offset);
+        };
+    };
+    auto keys = [](std::vector<ce::UINT> vks) {
+        return [vks](FaultSweep& f) {
+            for (ce::UINT vk : vks)
+                f.Key(vk);
+        };
+    };
+    auto then = [](Step first, Step second) {
+        return [=](FaultSweep& f) {
+            first(f);
+            second(f);
+        };
+    };
+    auto undo = [](FaultSweep& f) { return f.Send(EDM_UNDO); };
+    auto redo = [](FaultSweep& f) { return f.Send(EDM_REDO); };
+    auto act = [](Step step) {
+        return [step](FaultSweep& f) {
+            step(f);
+            return ce::LRESULT{0};
+        };
+    };
+    const Scenario scenarios[] = {
+        Make("undo of Enter", then(at(1, 60), keys({ce::VK_RETURN})), undo, {0}),
+        Make("redo of Enter",
+             then(then(at(1, 60), keys({ce::VK_RETURN})), [](FaultSweep& f) { f.Send(EDM_UNDO); }),
+             redo, {0}),
+        Make("undo of a join", then(at(2, 0), keys({ce::VK_BACK})), undo, {0}),
+        Make("undo of a typed character", then(at(1, 60), [](FaultSweep& f) { f.Type(u"q"); }),
+             undo, {0}),
+        Make("undo of a Backspace", then(at(1, 60), keys({ce::VK_BACK})), undo, {0}),
+        Make("insert text over a selection",
+             then(wrapped, [](FaultSweep& f) { f.SelectRange(0, 6, 1, 50); }),
+             [](FaultSweep& f) {
+                 return f.Send(EDM_INSERT_TEXT,
+                               reinterpret_cast<ce::WPARAM>(u"new\r\ntext of lines\r\nend"), 1);
+             },
+             {ErrNoMemory}, nullptr, {[](FaultSweep& f) { return f.Send(EDM_DELETE); }}),
+        Make(
+            "word wrap on", [text](FaultSweep& f) { f.SetText(text); },
+            act([](FaultSweep& f) { f.SetWordWrap(true); })),
+        Make("word wrap off", wrapped, act([](FaultSweep& f) { f.SetWordWrap(false); })),
+        Make("a narrower window", wrapped, act([](FaultSweep& f) { f.ResizeEditor(100, 128); })),
+        Make("a wider window", wrapped, act([](FaultSweep& f) { f.ResizeEditor(200, 128); })),
+        Make("another font", wrapped, act([](FaultSweep& f) {
+                 f.SetFont({10, 20});
+             })),
+    };
+    for (const Scenario& s : scenarios)
+        Report(s.name, Sweep(s));
+
+    // A new Document is made whole and current, or not at all.
+    Scenario document = Make("a new Document", wrapped, [](FaultSweep& f) {
+        return f.Send(EDM_NEW_DOCUMENT, reinterpret_cast<ce::WPARAM>(u"Документ 2"));
+    });
+    document.failureResults = {ErrNoMemory, ErrInit};
+    document.partialActs = {[](FaultSweep& f) {
+        f.SetText(u""); // the empty new Document is current
+        return ce::LRESULT{0};
+    }};
+    document.expect = [](FaultSweep& f, long, ce::LRESULT result, const std::u16string& before,
+                         const std::u16string& after) {
+        EXPECT_EQ(f.Count(), result == 0 ? 2 : 1);
+        EXPECT_EQ(after, result == 0 ? u"" : before);
+        // Short of memory for its title, the new Document is untitled.
+        const char16_t* title = f.Doc()->title;
+        if (result == 0 && title) {
+            EXPECT_EQ(std::u16string(title), u"Документ 2");
+        }
+    };
+    Report(document.name, Sweep(document));
 }
 
 // ---- painting ----
