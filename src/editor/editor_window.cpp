@@ -381,7 +381,27 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
 }
 
+// A wrap that ran short of memory left a row wider than the window, its end out of sight: the
+// Document is wrapped again before the next message from outside the editor, and again each
+// time until memory allows. Never inside the editor's own sends, whose callers hold rows.
+void CompleteShortWrap(Document* d) {
+    if (!TakeWrapShortfall() || !d->wordWrap) return;
+    ForceCompleteRewrap(d);
+    ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
+}
+
+int messageDepth = 0;
+
+struct Nested {
+    Nested() { ++messageDepth; }
+    ~Nested() { --messageDepth; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+};
+
 LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
+    const bool outermost = messageDepth == 0;
+    Nested nested;
     switch (msg) {
     case ce::WM_CREATE:
         if (CreateEditorState(h) != 0) {
@@ -397,6 +417,7 @@ LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     Document* d = editorState.document;
     if (!d) return ce::DefWindowProcW(h, msg, w, l);
+    if (outermost) CompleteShortWrap(d);
     switch (msg) {
     case ce::WM_SIZE:
         HandleSize(d, ce::LOWORD(l), ce::HIWORD(l));

@@ -120,12 +120,25 @@ void Unlink(DisplayLine* dl) {
     if (dl->next) dl->next->prev = dl->prev;
 }
 
+bool wrapShortfall = false;
+
+void RanShort(bool* outOfMemory) {
+    wrapShortfall = true;
+    if (outOfMemory) *outOfMemory = true;
+}
+
 void WarnVeryLongLine() {
     ce::MessageBoxW(editorState.window, u"Very long string found: program might work incorrectly",
                     u"Warning", ce::MB_OK);
 }
 
 } // namespace
+
+bool TakeWrapShortfall() {
+    const bool was = wrapShortfall;
+    wrapShortfall = false;
+    return was;
+}
 
 std::int32_t MeasurePositions(ce::HDC dc, const WCHAR* text, std::uint32_t n, std::int32_t* p) {
     p[0] = 0;
@@ -244,7 +257,7 @@ DisplayLine* WrapForward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth, std
     std::uint32_t n = dl->end - dl->start;
     if (EnsurePositionBuffer(n) != 0) {
         // Without edges the row stays as it is: too wide perhaps, but whole and consistent.
-        if (outOfMemory) *outOfMemory = true;
+        RanShort(outOfMemory);
         return dl->next;
     }
     // The buffer holds the edges of [base, covered]; a later row inside it reads them at an
@@ -259,7 +272,7 @@ DisplayLine* WrapForward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth, std
         if (!next || next->line != r) {
             next = NewDisplayLineAfter(cur);
             if (!next) {
-                if (outOfMemory) *outOfMemory = true;
+                RanShort(outOfMemory);
                 break;
             }
             next->line = r;
@@ -274,7 +287,7 @@ DisplayLine* WrapForward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth, std
                 next->start = b;
                 ++*count;
                 cur = next;
-                if (outOfMemory) *outOfMemory = true;
+                RanShort(outOfMemory);
                 break;
             }
             base = b;

@@ -32,6 +32,10 @@ std::uint32_t FindWordBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, 
 // short they stop early and leave the rest of the RealLine in the last row they reached
 // (the layout stays consistent, only too wide there) and set *outOfMemory when given.
 
+// Whether a wrap stopped early for memory since the last call, which clears it: some row may
+// then be wider than the wrap width until the Document is wrapped again.
+bool TakeWrapShortfall();
+
 // Re-breaks dl and pushes its overflow into the following rows of its RealLine. Returns the
 // row after the last one processed; *count gets the rows from dl to that one inclusive.
 DisplayLine* WrapForward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth, std::uint32_t* count,
