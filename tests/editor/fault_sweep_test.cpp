@@ -3,10 +3,12 @@
 // result, with the Document whole, the text either as before or as after (or a documented
 // partial result), the history replaying only such texts, the editor still usable and nothing
 // leaked.
+#include "editing/edit_support.h"
 #include "editing/edit_test.h"
 #include "platform/faults.h"
 #include "platform/kernel.h"
 #include "platform/win.h"
+#include "text/layout.h"
 #include "text/line_alloc.h"
 #include "text/view.h"
 
@@ -161,6 +163,18 @@ public:
         Send(EDM_UNDO);
         EXPECT_EQ(Text(), now) << "its undo";
         EXPECT_EQ(Check(), "");
+        EXPECT_EQ(TooWideRows(), 0) << "once memory is back";
+    }
+
+    // With word wrap, the rows wider than the wrap width that hold more than one character.
+    int TooWideRows() const {
+        const Document* d = Doc();
+        if (!d->wordWrap) return 0;
+        int n = 0;
+        for (const DisplayLine* dl = d->displayHead->next; dl; dl = dl->next)
+            n += dl->end - dl->start > 1 &&
+                 TextWidth(nullptr, dl->line->text, dl->start, dl->end, nullptr) > WrapWidth(d);
+        return n;
     }
 
     // Runs the scenario once for every k, until a run does not reach its k-th call; the clean
@@ -222,6 +236,8 @@ public:
         const Live baseline = Measure();
         const std::u16string before = Start(s);
         EXPECT_EQ(before, allowed[0]);
+        const Document* document = Doc();
+        const std::uint8_t modified = document->modified;
         const long calls = ce::faults::Calls(s.point);
         if (sticky)
             ce::faults::FailFrom(s.point, k);
@@ -238,6 +254,10 @@ public:
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), after), allowed.end())
             << "text \"" << Narrow(after) << "\"";
         EXPECT_EQ(Intact(), "");
+        // An edit that did not happen leaves the Document as modified as it was.
+        if (after == before && Doc() == document) {
+            EXPECT_EQ(Doc()->modified, modified);
+        }
         if (s.expect) s.expect(*this, k, result, before, after);
         WalkHistory(allowed);
         ExpectUsable();
@@ -366,6 +386,16 @@ TEST_F(FaultSweep, LoadingAFile) {
     };
     for (const Scenario& s : scenarios)
         Report(s.name, Sweep(s));
+
+    // A file that cannot be opened or read leaves everything as it was.
+    for (const Point point : {Point::FileOpen, Point::FileRead}) {
+        Scenario s = LoadScenario(point == Point::FileOpen ? "load a file that cannot be opened"
+                                                           : "load a file that cannot be read",
+                                  utf16, EncodingUtf16, true, false);
+        s.point = point;
+        s.failureResults = {ErrOpenFile};
+        Report(s.name, Sweep(s));
+    }
 }
 
 // ---- typing and deletion ----
