@@ -110,6 +110,9 @@ public:
     using EditTest::UseColumns;
     using EditTest::Wrapped;
 
+    // The calls the last run made at its point.
+    long made = 0;
+
     ce::LRESULT Count() { return Send(EDM_GET_DOCUMENT_COUNT); }
 
     // The invariants after a run. Short of memory the caret's edges may not cover its row (every
@@ -245,7 +248,7 @@ public:
             ce::faults::FailNth(s.point, k);
         const ce::LRESULT result = s.act(*this);
         Pump();
-        const long made = ce::faults::Calls(s.point) - calls;
+        made = ce::faults::Calls(s.point) - calls;
         ce::faults::Reset();
 
         EXPECT_NE(std::find(results.begin(), results.end(), result), results.end())
@@ -674,18 +677,20 @@ TEST_F(FaultSweep, Painting) {
         ce::UpdateWindow(f.editor);
         return ce::LRESULT{0};
     };
-    auto expectAtMostOne = [](const char16_t* message) {
-        return [message](FaultSweep& f, long k, ce::LRESULT, const std::u16string&,
-                         const std::u16string&) {
-            if (k == 0 || f.messageBoxes.empty()) return;
-            ASSERT_EQ(f.messageBoxes.size(), 1u);
-            EXPECT_EQ(f.messageBoxes[0], message);
-            RECT pending{};
-            EXPECT_FALSE(ce::GetUpdateRect(f.editor, &pending, ce::FALSE));
-        };
-    };
     Scenario memory = Make("paint short of memory", setup, paint);
-    memory.expect = expectAtMostOne(u"Memory allocation error!");
+    memory.expect = [](FaultSweep& f, long k, ce::LRESULT, const std::u16string&,
+                       const std::u16string&) {
+        // Every allocation of a paint is the shared measuring buffer or the draw segments: a
+        // row that cannot have them is reported once, and the pass ends painted.
+        if (k == 0 || k > f.made) {
+            EXPECT_TRUE(f.messageBoxes.empty());
+            return;
+        }
+        ASSERT_EQ(f.messageBoxes.size(), 1u);
+        EXPECT_EQ(f.messageBoxes[0], u"Memory allocation error!");
+        RECT pending{};
+        EXPECT_FALSE(ce::GetUpdateRect(f.editor, &pending, ce::FALSE));
+    };
     Report(memory.name, Sweep(memory));
 
     Scenario gdi = Make("paint without pen or brush", setup, paint);
