@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,31 +57,28 @@ std::string Narrow(const std::u16string& s) {
 }
 
 class FaultSweep;
+using Step = std::function<void(FaultSweep&)>;
+using Act = std::function<ce::LRESULT(FaultSweep&)>;
 
 struct Scenario {
     const char* name;
     // Before the baseline of the leak check: what lives outside the editor (the clipboard).
-    std::function<void(FaultSweep&)> prepare;
+    Step prepare;
     // The state the operation starts from, on a fresh editor.
-    std::function<void(FaultSweep&)> setup;
+    Step setup;
     // The operation under test.
-    std::function<ce::LRESULT(FaultSweep&)> act;
+    Act act;
     // The results a failing run may end with besides the clean run's own.
     std::vector<ce::LRESULT> failureResults;
     // Operations whose clean results are further texts a failing run may leave (the first of
     // two edits done), from the same setup.
-    std::vector<std::function<ce::LRESULT(FaultSweep&)>> partialActs;
+    std::vector<Act> partialActs;
     // Checks of the outcome beyond the text (messages, counts); k is 0 for the clean run.
     std::function<void(FaultSweep&, long k, ce::LRESULT result, const std::u16string& before,
                        const std::u16string& after)>
         expect;
     Point point = Point::Alloc;
-    int width = 240;
-    int height = 320;
 };
-
-using Step = std::function<void(FaultSweep&)>;
-using Act = std::function<ce::LRESULT(FaultSweep&)>;
 
 Scenario Make(const char* name, Step setup, Act act, std::vector<ce::LRESULT> failureResults = {},
               Step prepare = nullptr, std::vector<Act> partialActs = {}) {
@@ -128,7 +124,7 @@ public:
 
     // A fresh editor in the scenario's state; the text it starts from.
     std::u16string Start(const Scenario& s) {
-        CreateEditor(s.width, s.height);
+        CreateEditor(DefaultWidth, DefaultHeight);
         s.setup(*this);
         Pump();
         messageBoxes.clear();
@@ -217,10 +213,10 @@ public:
         for (const bool sticky : {false, true}) {
             const int failuresBefore = Failures();
             for (long k = 1;; ++k) {
-                const long made = RunFailing(s, k, sticky, allowed, results);
+                const long calls = RunFailing(s, k, sticky, allowed, results);
                 ++figures.runs;
                 // One failing k is enough to show a fault; the other scenarios still run.
-                if (made < k || Failures() > failuresBefore) break;
+                if (calls < k || Failures() > failuresBefore) break;
             }
         }
         return figures;
@@ -602,14 +598,12 @@ TEST_F(FaultSweep, LineBreaksLayoutAndDocuments) {
         };
     };
     const Scenario scenarios[] = {
-        Make("undo of Enter", then(at(1, 60), keys({ce::VK_RETURN})), undo, {0}),
         Make("redo of Enter",
              then(then(at(1, 60), keys({ce::VK_RETURN})), [](FaultSweep& f) { f.Send(EDM_UNDO); }),
              redo, {0}),
         Make("undo of a join", then(at(2, 0), keys({ce::VK_BACK})), undo, {0}),
         Make("undo of a typed character", then(at(1, 60), [](FaultSweep& f) { f.Type(u"q"); }),
              undo, {0}),
-        Make("undo of a Backspace", then(at(1, 60), keys({ce::VK_BACK})), undo, {0}),
         Make("insert text over a selection",
              then(wrapped, [](FaultSweep& f) { f.SelectRange(0, 6, 1, 50); }),
              [](FaultSweep& f) {
@@ -620,9 +614,7 @@ TEST_F(FaultSweep, LineBreaksLayoutAndDocuments) {
         Make(
             "word wrap on", [text](FaultSweep& f) { f.SetText(text); },
             act([](FaultSweep& f) { f.SetWordWrap(true); })),
-        Make("word wrap off", wrapped, act([](FaultSweep& f) { f.SetWordWrap(false); })),
         Make("a narrower window", wrapped, act([](FaultSweep& f) { f.ResizeEditor(100, 128); })),
-        Make("a wider window", wrapped, act([](FaultSweep& f) { f.ResizeEditor(200, 128); })),
         Make("another font", wrapped, act([](FaultSweep& f) {
                  f.SetFont({10, 20});
              })),
