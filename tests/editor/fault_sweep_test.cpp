@@ -131,14 +131,16 @@ public:
         return Text();
     }
 
-    // Replays the history as far as it goes back and forward again: every text it passes
-    // through must be one of `allowed`, the Document whole, and redo must come back exactly.
-    void WalkHistory(const std::vector<std::u16string>& allowed) {
+    // Takes the edit back (at most `steps` undos, until the text is `before` again) and makes it
+    // again: every text on the way must be one of `allowed`, the Document whole, and redo must
+    // come back exactly. A history cleared for memory stops the walk early.
+    void WalkHistory(const std::vector<std::u16string>& allowed, const std::u16string& before,
+                     int steps) {
         auto isAllowed = [&](const std::u16string& t) {
             return std::find(allowed.begin(), allowed.end(), t) != allowed.end();
         };
         std::vector<std::u16string> texts{Text()};
-        for (int i = 0; i < 3 && CanUndo(); ++i) {
+        for (int i = 0; i < steps && texts.back() != before && CanUndo(); ++i) {
             Send(EDM_UNDO);
             texts.push_back(Text());
             EXPECT_TRUE(isAllowed(texts.back()))
@@ -183,6 +185,7 @@ public:
         // The clean run: the after text, and the texts of the partial operations.
         std::vector<std::u16string> allowed;
         ce::LRESULT cleanResult = 0;
+        int undoSteps = 0;
         {
             DestroyEditor();
             if (s.prepare) s.prepare(*this);
@@ -196,6 +199,12 @@ public:
             EXPECT_EQ(Check(), "") << s.name << ", clean run";
             if (s.expect) s.expect(*this, 0, cleanResult, before, after);
             allowed = {before, after};
+            // The undo steps that take the edit back (none for an undo or a redo).
+            while (undoSteps < 3 && Text() != before && CanUndo()) {
+                Send(EDM_UNDO);
+                ++undoSteps;
+            }
+            if (Text() != before) undoSteps = 0;
             DestroyEditor();
             EXPECT_EQ(Describe(Measure()), Describe(baseline)) << s.name << ", clean run";
             for (const auto& partial : s.partialActs) {
@@ -213,7 +222,7 @@ public:
         for (const bool sticky : {false, true}) {
             const int failuresBefore = Failures();
             for (long k = 1;; ++k) {
-                const long calls = RunFailing(s, k, sticky, allowed, results);
+                const long calls = RunFailing(s, k, sticky, allowed, results, undoSteps);
                 ++figures.runs;
                 // One failing k is enough to show a fault; the other scenarios still run.
                 if (calls < k || Failures() > failuresBefore) break;
@@ -226,7 +235,7 @@ public:
     // calls it made.
     long RunFailing(const Scenario& s, long k, bool sticky,
                     const std::vector<std::u16string>& allowed,
-                    const std::vector<ce::LRESULT>& results) {
+                    const std::vector<ce::LRESULT>& results, int undoSteps) {
         SCOPED_TRACE(std::string(s.name) + (sticky ? ", calls from " : ", call ") +
                      std::to_string(k) + " fail");
         ce::faults::Reset();
@@ -258,7 +267,7 @@ public:
             EXPECT_EQ(Doc()->modified, modified);
         }
         if (s.expect) s.expect(*this, k, result, before, after);
-        WalkHistory(allowed);
+        WalkHistory(allowed, before, undoSteps);
         ExpectUsable();
         DestroyEditor();
         EXPECT_EQ(Describe(Measure()), Describe(baseline)) << "leak";
@@ -454,8 +463,11 @@ TEST_F(FaultSweep, PastingAndDeletingBlocks) {
         wrapped(f);
         f.PutCaret(1, 30);
     };
+    // An edit before: a history that loses the deletion's record must lose it too.
     auto overSelection = [=](FaultSweep& f) {
         wrapped(f);
+        f.PutCaret(3, 4);
+        f.Type(u"Q");
         select(f);
     };
     auto unwrappedSelection = [=](FaultSweep& f) {
@@ -538,6 +550,8 @@ TEST_F(FaultSweep, ReplaceAllAndItsUndo) {
     };
     auto setup = [text](FaultSweep& f) {
         f.Wrapped(14, text);
+        f.PutCaret(1, 0);
+        f.Type(u"Q"); // an edit before, which a cleared history loses as well
         f.PutCaret(3, 2);
     };
     Scenario all = Make("replace all", setup, replaceAll);
