@@ -323,10 +323,11 @@ std::string Utf16(const std::u16string& s) {
     return out;
 }
 
-// A few lines, one of them longer than the 4096-byte chunk a small file is read in.
-std::u16string FileText() {
+// A few lines and a long one: longer than the 4096-byte chunk a small file is read in, or
+// shorter where every row of it costs a run.
+std::u16string FileText(std::size_t longLength) {
     std::u16string longLine;
-    while (longLine.size() < 4500)
+    while (longLine.size() < longLength)
         longLine += u"long line Длинная ";
     return u"first line\nвторая строка\n" + longLine + u"\n\nlast";
 }
@@ -345,8 +346,8 @@ std::u16string WriteFile(const std::string& name, const std::string& bytes) {
     return std::filesystem::path(host).u16string();
 }
 
-Scenario LoadScenario(const char* name, const std::u16string& path, std::int32_t encoding,
-                      bool intoModified, bool wrap) {
+Scenario LoadScenario(const char* name, const std::u16string& text, const std::u16string& path,
+                      std::int32_t encoding, bool intoModified, bool wrap) {
     Scenario s;
     s.name = name;
     s.setup = [intoModified, wrap](FaultSweep& f) {
@@ -364,13 +365,14 @@ Scenario LoadScenario(const char* name, const std::u16string& path, std::int32_t
     // The Document record, or its history or lines (a new Document); the path copy, a chunk,
     // a line.
     s.failureResults = {ErrNoMemory, ErrInit};
-    s.expect = [intoModified, encoding](FaultSweep& f, long, ce::LRESULT result,
-                                        const std::u16string& before, const std::u16string& after) {
+    s.expect = [text, intoModified, encoding](FaultSweep& f, long, ce::LRESULT result,
+                                              const std::u16string& before,
+                                              const std::u16string& after) {
         const bool loaded = after != before;
         EXPECT_EQ(result == 0, loaded);
         EXPECT_EQ(f.Count(), intoModified && loaded ? 2 : 1);
         if (loaded) {
-            EXPECT_EQ(after, AsEditorText(FileText()));
+            EXPECT_EQ(after, AsEditorText(text));
             EXPECT_EQ(f.Doc()->encoding, encoding);
             EXPECT_EQ(f.Doc()->modified, 0);
         } else if (intoModified) {
@@ -381,16 +383,19 @@ Scenario LoadScenario(const char* name, const std::u16string& path, std::int32_t
 }
 
 TEST_F(FaultSweep, LoadingAFile) {
-    const std::u16string text = FileText();
+    const std::u16string text = FileText(4500);
     const std::u16string ansi = WriteFile("ansi.txt", Cp1251(text));
     const std::u16string utf8 = WriteFile("utf8.txt", Utf8(text));
     const std::u16string utf16 = WriteFile("utf16.txt", Utf16(text));
+    const std::u16string shorter = FileText(300);
+    const std::u16string wrapped = WriteFile("wrapped.txt", Utf8(shorter));
     const Scenario scenarios[] = {
-        LoadScenario("load ANSI into a new Document", ansi, EncodingAnsi, true, false),
-        LoadScenario("load UTF-8 into a new Document", utf8, EncodingUtf8, true, false),
-        LoadScenario("load UTF-16 into a new Document", utf16, EncodingUtf16, true, false),
-        LoadScenario("load ANSI into the empty Document", ansi, EncodingAnsi, false, false),
-        LoadScenario("load UTF-8 wrapped into the empty Document", utf8, EncodingUtf8, false, true),
+        LoadScenario("load ANSI into a new Document", text, ansi, EncodingAnsi, true, false),
+        LoadScenario("load UTF-8 into a new Document", text, utf8, EncodingUtf8, true, false),
+        LoadScenario("load UTF-16 into a new Document", text, utf16, EncodingUtf16, true, false),
+        LoadScenario("load ANSI into the empty Document", text, ansi, EncodingAnsi, false, false),
+        LoadScenario("load UTF-8 wrapped into the empty Document", shorter, wrapped, EncodingUtf8,
+                     false, true),
     };
     for (const Scenario& s : scenarios)
         Report(s.name, Sweep(s));
@@ -399,7 +404,7 @@ TEST_F(FaultSweep, LoadingAFile) {
     for (const Point point : {Point::FileOpen, Point::FileRead}) {
         Scenario s = LoadScenario(point == Point::FileOpen ? "load a file that cannot be opened"
                                                            : "load a file that cannot be read",
-                                  utf16, EncodingUtf16, true, false);
+                                  text, utf16, EncodingUtf16, true, false);
         s.point = point;
         s.failureResults = {ErrOpenFile};
         Report(s.name, Sweep(s));
