@@ -616,6 +616,10 @@ TEST_F(FaultSweep, LineBreaksLayoutAndDocuments) {
             return ce::LRESULT{0};
         };
     };
+    auto fontChangeInAnother = [](FaultSweep& f) {
+        f.Send(EDM_NEW_DOCUMENT);
+        f.SetFont({10, 20});
+    };
     const Scenario scenarios[] = {
         Make("redo of Enter",
              then(then(at(1, 60), keys({ce::VK_RETURN})), [](FaultSweep& f) { f.Send(EDM_UNDO); }),
@@ -637,6 +641,11 @@ TEST_F(FaultSweep, LineBreaksLayoutAndDocuments) {
         Make("another font", wrapped, act([](FaultSweep& f) {
                  f.SetFont({10, 20});
              })),
+        // A Document laid out again when it becomes current after a font change.
+        Make("select a Document after a font change", then(wrapped, fontChangeInAnother),
+             [](FaultSweep& f) { return f.Send(EDM_SELECT_DOCUMENT, 0); }),
+        Make("close a Document after a font change", then(wrapped, fontChangeInAnother),
+             [](FaultSweep& f) { return f.Send(EDM_CLOSE_DOCUMENT); }),
     };
     for (const Scenario& s : scenarios)
         Report(s.name, Sweep(s));
