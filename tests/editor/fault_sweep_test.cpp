@@ -101,6 +101,7 @@ class FaultSweep : public EditTest {
 public:
     using EditTest::CanRedo;
     using EditTest::CanUndo;
+    using EditTest::ClipboardText;
     using EditTest::SelectRange;
     using EditTest::SetClipboardText;
     using EditTest::UseColumns;
@@ -497,6 +498,19 @@ TEST_F(FaultSweep, PastingAndDeletingBlocks) {
     };
     auto undo = [](FaultSweep& f) { return f.Send(EDM_UNDO); };
     auto redo = [](FaultSweep& f) { return f.Send(EDM_REDO); };
+    // A copy that fails changes nothing, the clipboard included; one that succeeds is kept
+    // even when the deletion then cannot be made.
+    Scenario cut = Make(
+        "cut a selection", overSelection, [](FaultSweep& f) { return f.Send(EDM_CUT); },
+        {ErrCopy, ErrNoMemory}, prepare);
+    cut.expect = [block](FaultSweep& f, long, ce::LRESULT result, const std::u16string& before,
+                         const std::u16string& after) {
+        EXPECT_EQ(f.ClipboardText() == block, result == ErrCopy);
+        if (result != 0) {
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(f.Sel().active);
+        }
+    };
     const Scenario scenarios[] = {
         Make("paste a block at the caret", atCaret, paste, {ErrNoMemory}, prepare),
         // The selection may go without the paste coming: two edits.
@@ -506,9 +520,7 @@ TEST_F(FaultSweep, PastingAndDeletingBlocks) {
         Make("delete a selection across lines", overSelection, remove, {ErrNoMemory}),
         Make("delete a selection without word wrap", unwrappedSelection, remove, {ErrNoMemory}),
         Make("delete a selection whose join needs room", longJoin, remove, {ErrNoMemory}),
-        Make(
-            "cut a selection", overSelection, [](FaultSweep& f) { return f.Send(EDM_CUT); },
-            {ErrCopy, ErrNoMemory}, prepare),
+        cut,
         Make("undo of a paste", then(atCaret, paste), undo, {0}, prepare),
         Make("undo of a deletion", then(overSelection, remove), undo, {0}),
         Make("redo of a deletion", then(then(overSelection, remove), undo), redo, {0}),
