@@ -259,10 +259,12 @@ int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, st
         if (!rewrapped && p && p->line == real) {
             std::int32_t w = TextWidth(dc, real->text, p->start, p->end, nullptr);
             if (w > width) {
+                // WrapForward reports the rows it went through, not those after it that it
+                // left alone: the rows are counted again.
                 std::uint32_t before = RowsToRealLineEnd(p);
                 std::uint32_t count;
                 WrapForward(dc, p, width, &count);
-                removed += static_cast<std::int64_t>(before) - count;
+                removed += static_cast<std::int64_t>(before) - RowsToRealLineEnd(p);
             } else if (w < width) {
                 for (DisplayLine* x = p; x && x->line == real;) {
                     std::uint32_t r;

@@ -166,7 +166,11 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
     ce::SetTextColor(dc, normalText);
     ce::SetBkColor(dc, editorState.backgroundColor);
     auto draw = [&](std::uint32_t p, std::uint32_t e) {
-        ce::ExtTextOutW(dc, Clamp32(x), y, 0, nullptr, text + p, e - p, nullptr);
+        // A piece that a selection mark made begin inside a pair: the second half is zero wide
+        // in the row's edges and drawn alone would be a glyph of its own.
+        const std::uint32_t from =
+            p > dl->start && p < e && IsSurrogatePair(text + p - 1) ? p + 1 : p;
+        ce::ExtTextOutW(dc, Clamp32(x), y, 0, nullptr, text + from, e - from, nullptr);
         x += pos[e - dl->start] - pos[p - dl->start];
     };
     std::uint32_t p = m;

@@ -212,7 +212,12 @@ std::int32_t UpdateScrollBars(Document* d, TextPosition* c, LinePosition* t) {
     std::int32_t hScale = d->hScrollMax / HScrollUnitsWanted + 1;
     d->hScrollScale = static_cast<std::uint16_t>(std::min<std::int32_t>(hScale, UINT16_MAX));
     hScale = d->hScrollScale;
-    d->hScrollPos = std::min(d->hScrollPos, d->hScrollMax);
+    if (d->hScrollPos > d->hScrollMax) {
+        d->hScrollPos = d->hScrollMax;
+        // The rows now begin elsewhere; a scroll above may already have painted them at the old
+        // position.
+        ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
+    }
     SetScrollBar(ce::SB_HORZ,
                  static_cast<int>(w / HScrollUnit / hScale + (w % hScale != 0 ? 1 : 0)),
                  static_cast<ce::UINT>(std::max(d->clientWidth / HScrollUnit / hScale, 0)),
@@ -289,6 +294,17 @@ void HandleSize(Document* d, std::int32_t width, std::int32_t height) {
         validate = true;
     }
     if (d->wordWrap) Relayout(d, oldWidth, width);
+    // A relayout never moves the caret in the text. On a hidden blank that now begins a row it
+    // stands at the end of the row before, the same place, and not after the blank.
+    TextPosition* c = &d->caret;
+    if (editorState.hideSpaceSymbols && IsContinuation(c->at.line) &&
+        c->offset == c->at.line->start && IsHiddenBlank(c->at.line->line->text[c->offset])) {
+        c->at.line = c->at.line->prev;
+        --c->at.lineIndex;
+    }
+    // A scroll below paints at once, and the caret's row is drawn from the caret's edges: they
+    // must already be those of the row as the relayout left it.
+    MeasureCaretLine(&d->caret);
     UpdateScrollBars(d, &d->caret, &d->top);
     UpdateCaretX(d, &d->caret);
     PlaceCaret(d, &d->caret, &d->top);

@@ -5,6 +5,8 @@
 //
 // Fixed seeds and a short budget run with the other tests. Long runs:
 //   WF_MODEL_SECONDS=600 [WF_MODEL_SEED=n] model_tests --gtest_filter=EditingModel.LongRun
+// A printed case again: WF_MODEL_REPLAY="..." model_tests --gtest_filter=EditingModel.ReplayGiven
+// (with WF_MODEL_SHOTS=1 the screens before and after each full repaint are saved).
 #include "editing/edit_test.h"
 
 #include "platform/wcrt.h"
@@ -357,9 +359,11 @@ protected:
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 shown.push_back(ce::device::PixelAt(x, y));
+        if (std::getenv("WF_MODEL_SHOTS")) Screenshot("before");
         ce::InvalidateRect(editor, nullptr, ce::FALSE);
         ce::UpdateWindow(editor);
         ce::device::Present();
+        if (std::getenv("WF_MODEL_SHOTS")) Screenshot("after");
         std::size_t i = 0;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x, ++i)
@@ -745,6 +749,10 @@ protected:
         const std::string where = "after " + what + "\nbefore: " + state + "\nnow: " + State();
         if (Flat(Text()) != model->history.Text() || Flat(Text()) != sim.text)
             return "the text differs from the model's " + where;
+        for (const char* layoutOnly : {"wrap", "wtype", "hide", "size", "tab", "indent", "font"})
+            if (a.op == layoutOnly && !(CaretPos() == caret))
+                return "the caret moved from " + Str(caret) + " to " + Str(CaretPos()) + " " +
+                       where;
         if (replaced != expectReplaced)
             return "replace all reported " + std::to_string(replaced) +
                    " replacements, the model " + std::to_string(expectReplaced) + " " + where;
@@ -761,6 +769,9 @@ protected:
             step.extent = extent;
             step.after = model->history.Text();
             step.caretAfter = CaretPos();
+            // The twin's caret stands at the Selection's extent; an action that changed nothing
+            // leaves the run's caret wherever it was.
+            if (selected && !(caret == extent) && step.after == before) step.checkCaret = false;
             Segment& seg = segments_[model->segment];
             if (layoutDecided && seg.diverged == std::string::npos) seg.diverged = seg.steps.size();
             seg.steps.push_back(step);
@@ -1120,9 +1131,33 @@ TEST_F(EditingModel, Regressions) {
         // Typing the second half of a surrogate pair: the pair's glyph changes before the caret.
         "enter type:105 key:6 del type:55297,56375",
         "font:3 type:55357,56832",
+        // Deleting a selection before a one-character row wider than a tiny wrap width.
+        "wrap:1 size:21,69 smart:1 type:1100 type:1095 bs key:4 type:63 type:46 bs type:108 bs "
+        "type:33 key:0 type:9 enter type:32 key:6 repl:11,1,46,88,89 type:32",
+        // A resize that scrolls down and narrows the horizontal range.
+        "type:32 indent:28 font:2 tap:22,14 clip:1076,98,44,13,13,44,120,121,10,120,1076,97,9,32,"
+        "1086 type:32 size:97,34 bs size:118,283",
+        // A resize leaves the caret on a hidden blank at a row start: it stays where it was.
+        "font:2 smart:1 wrap:1 load:44,46,45,122,9,10,13,10,97,63,122,122,97,1086,97,63,46,32,97,"
+        "32,1076,1086,13,10,1076,13,44,99,46,1084,44,1086,32,9,9,121,32,99,9,1076,98,46,1086,121,"
+        "120,1076,32,44,45,98,33,9,13,10,122,45,1076 tab:7 tap:145,91 type:46 type:117 "
+        "size:178,166",
+        // A found half of a surrogate pair is selected: the selection's mark cuts the pair.
+        "type:55357,56832 type:121 repl:4,1,55357",
+        // A resize that scrolls paints the caret's row before the caret was measured again.
+        "wrap:1 load:9,45,32,121,13,63,120,98,13,13,122,98,1076,45,9,1084,97,32,63,1076,10,13,120,"
+        "63,9,120,121,98,121,120,1076,10,13,1086,1076,13,33,1084,10,13,120,44,13,10,63,122,1076,"
+        "1086,1076,99,1084,46,10,46,9,97,32 key:3 key:3 size:45,43 key:3 size:162,283",
     };
     for (const char* c : cases)
         EXPECT_EQ(Replay(Parse(c)), "") << c;
+}
+
+// One printed case again: WF_MODEL_REPLAY="<replay string>".
+TEST_F(EditingModel, ReplayGiven) {
+    const char* replay = std::getenv("WF_MODEL_REPLAY");
+    if (!replay) GTEST_SKIP() << "set WF_MODEL_REPLAY to replay a case";
+    EXPECT_EQ(Replay(Parse(replay)), "");
 }
 
 // Long runs with a random seed: WF_MODEL_SECONDS (and WF_MODEL_SEED to repeat one).

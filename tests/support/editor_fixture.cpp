@@ -165,7 +165,13 @@ std::string EditorTest::Check() const {
     if (!e.empty()) return e;
     const TextPosition& c = d->caret;
     const DisplayLine* dl = c.at.line;
-    std::int32_t x = TextWidth(nullptr, dl->line->text, dl->start, c.offset, nullptr);
+    // A surrogate pair's width is on its first unit: a caret between the halves stands after
+    // the pair's glyph.
+    std::uint32_t to = c.offset;
+    if (to > dl->start && to < dl->end && IsHighSurrogate(dl->line->text[to - 1]) &&
+        IsLowSurrogate(dl->line->text[to]))
+        ++to;
+    std::int32_t x = TextWidth(nullptr, dl->line->text, dl->start, to, nullptr);
     if (c.x != x) return "caret x " + std::to_string(c.x) + ", measured " + std::to_string(x);
     const Selection& s = d->selection;
     if (s.active && s.anchor.line == s.extent.line && s.anchorOffset == s.extentOffset)
