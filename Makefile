@@ -4,7 +4,12 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench bench-compare clean fuzz-model
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_SMOKE_SECONDS ?= 20
+
+.PHONY: all deps configure build run test test-sanitize bench bench-compare clean \
+	fuzz fuzz-build fuzz-libfuzzer fuzz-smoke fuzz-model
 
 all: build
 
@@ -25,18 +30,38 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder
+# (assertions on, lightly optimised so that the suite does not crawl).
 test-sanitize: deps
-	cmake -S . -B $(BUILD)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWF_SANITIZE=ON -DWF_BENCH=OFF
+	cmake -S . -B $(BUILD)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+		-DWF_SANITIZE=ON -DWF_BENCH=OFF
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
 
 # Random editing against the string model for FUZZ_SECONDS with a random seed, which it prints
 # first (WF_MODEL_SEED=n repeats one); a failure is shrunk and printed as a replayable case.
-FUZZ_SECONDS ?= 600
 fuzz-model: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target model_tests
 	WF_MODEL_SECONDS=$(FUZZ_SECONDS) $(BUILD)/tests/model_tests --gtest_filter=EditingModel.LongRun
+
+# libFuzzer harnesses (fuzz/), built with clang in their own folder; the libraries carry the
+# fuzzer's coverage instrumentation and both sanitizers.
+fuzz-build:
+	@WF_DEPS_EXTRA=fuzz scripts/deps.sh
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-g -O1" \
+		-DWF_FUZZ=ON -DWF_TESTS=OFF -DWF_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Every harness for FUZZ_SECONDS in turn, keeping what it learns in $(FUZZ_BUILD)/corpus.
+fuzz-libfuzzer: fuzz-build
+	FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz.sh long $(FUZZ_SECONDS)
+
+# CI: every harness replays its seeds and fuzzes briefly with a fixed seed; any finding fails.
+fuzz-smoke: fuzz-build
+	FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz.sh smoke $(FUZZ_SMOKE_SECONDS)
+
+fuzz: fuzz-model fuzz-libfuzzer
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; "$$b" || exit 1; done
@@ -54,4 +79,4 @@ bench-compare: configure
 	python3 bench/compare.py $(BUILD)/bench/wf_scenario $(CORPUS) --runs $(RUNS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize $(FUZZ_BUILD)

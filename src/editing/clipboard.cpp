@@ -20,8 +20,6 @@
 namespace wf {
 namespace {
 
-constexpr WCHAR ReplacementCharacter = 0xFFFD;
-
 std::int64_t LineHeight() {
     return editorState.lineHeight;
 }
@@ -36,7 +34,7 @@ void FreeChain(DisplayLine* first, RealLine* firstReal) {
 void ReplaceHiddenBlankCodes(DisplayLine* first) {
     for (DisplayLine* dl = first; dl; dl = dl->next)
         for (std::uint32_t k = 0; k < dl->end; ++k)
-            if (IsHiddenBlank(dl->line->text[k])) dl->line->text[k] = ReplacementCharacter;
+            dl->line->text[k] = AdmittedChar(dl->line->text[k]);
 }
 
 } // namespace

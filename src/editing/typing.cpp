@@ -18,8 +18,6 @@
 namespace wf {
 namespace {
 
-constexpr WCHAR ReplacementCharacter = 0xFFFD;
-
 std::int64_t LineHeight() {
     return editorState.lineHeight;
 }
@@ -167,7 +165,7 @@ int JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
 
 int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
     if (ch == 0 || ch == u'\r' || ch == u'\n') return 0;
-    if (IsHiddenBlank(ch)) ch = ReplacementCharacter;
+    ch = AdmittedChar(ch);
     DisplayLine* p = c->at.line;
     const std::uint32_t o = c->offset;
     TopBelowEdit below(d, t, c->at.realLineIndex);

@@ -71,7 +71,8 @@ struct Accumulator {
 
 // A detached RealLine holding the n bytes decoded, and its length in characters; none when
 // memory is short. Bytes are converted by count, so a zero byte becomes the character U+0000,
-// and a multi-byte code page gives as many characters as it decodes.
+// and a multi-byte code page gives as many characters as it decodes. The codes of hidden blanks
+// become U+FFFD.
 RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
                      std::uint32_t* length) {
     std::size_t units;
@@ -108,6 +109,8 @@ RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
         ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n), r->text,
                                 static_cast<int>(units));
     }
+    for (std::size_t i = 0; i < units; ++i)
+        r->text[i] = AdmittedChar(r->text[i]);
     r->text[units] = 0;
     r->free = 0;
     *length = static_cast<std::uint32_t>(units);

@@ -35,6 +35,12 @@ inline bool IsLowSurrogate(WCHAR c) {
 inline WCHAR RestoredBlank(WCHAR c) {
     return c == HiddenSpace ? u' ' : c == HiddenTab ? u'\t' : c;
 }
+// The code units that stand for hidden blanks can arrive from outside (a file, a clipboard,
+// typing); in a RealLine they would be taken for wrapped blanks, so they come in as U+FFFD.
+inline constexpr WCHAR ReplacementCharacter = 0xFFFD;
+inline WCHAR AdmittedChar(WCHAR c) {
+    return IsHiddenBlank(c) ? ReplacementCharacter : c;
+}
 
 // Inserts count characters at offset; shifts the later rows of the RealLine. Returns the number
 // of rows adjusted (1 + the later ones), or -1 when the buffer cannot grow (nothing changed).

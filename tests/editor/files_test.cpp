@@ -150,6 +150,9 @@ TEST_F(FilesTest, LinesEndAtLineFeedsAndLoseTheCarriageReturnsBeforeThem) {
         {Utf16le(u"x\0y\n"s), EncodingUtf16, {u"x\0y"s, u""}, EncodingUtf16},
         {"abc", EncodingUtf16, {u"\u6261"}, EncodingUtf16}, // half a unit at the end is dropped
         {"abc", 7, {u"abc"}, EncodingAnsi},                 // an unknown code reads as ANSI
+        // The codes that stand for hidden blanks are no text of a file.
+        {Utf16le(u"a\uFFFFb\uFFFE"), EncodingUtf16, {u"a\uFFFDb\uFFFD"}, EncodingUtf16},
+        {"\xEF\xBF\xBF \xEF\xBF\xBE", EncodingUtf8, {u"\uFFFD \uFFFD"}, EncodingUtf8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));

@@ -1,5 +1,6 @@
 // Window manager behaviour the program depends on: creation order, re-entrancy, painting,
 // scrolling, the caret overlay, double taps, scroll bars, focus and capture.
+#include "platform/internal/wm_state.h"
 #include "support/device_fixture.h"
 
 #include <algorithm>
@@ -68,6 +69,8 @@ TEST_F(WindowManager, DestroyReachesChildrenAndLeavesStaleHandlesSafe) {
     EXPECT_LT(first(top), first(a));
     EXPECT_LT(first(a), first(b));
     Pump();
+    // A pump that runs dry frees them, as a message loop does; none piles up between inputs.
+    EXPECT_TRUE(detail::WM().graveyard.empty());
 }
 
 TEST_F(WindowManager, PaintsParentsBeforeChildrenAndClipsChildrenOut) {

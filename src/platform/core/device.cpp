@@ -140,6 +140,8 @@ bool PumpUntilIdle(int* exitCode) {
     for (long n = 0; n < 1'000'000; ++n) {
         MSG m;
         if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            // As GetMessageW does: windows destroyed meanwhile must not pile up.
+            detail::FreeGraveyard();
             Present();
             return true;
         }

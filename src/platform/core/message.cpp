@@ -55,13 +55,13 @@ void ActivateNext(HWND preferred) {
     WM().active = nullptr;
 }
 
-namespace {
-
 void FreeGraveyard() {
     if (WM().callDepth != 0) return;
     for (HWND h : WM().graveyard) delete h;
     WM().graveyard.clear();
 }
+
+namespace {
 
 bool Matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
     if (filter && m.hwnd != filter && !IsChild(filter, m.hwnd)) return false;

@@ -83,6 +83,8 @@ void ForgetWindow(HWND h);
 void ActivateNext(HWND preferred);
 // Moves the focus without activation logic (used when the focus window disappears).
 void SetFocusRaw(HWND h);
+// Frees the destroyed windows once no call is on the stack (every message loop does this).
+void FreeGraveyard();
 // Windows of other processes (single-instance hand-off; the device shell implements these).
 // A remote window's handle is not a live window here: IsWindow says no, and SendMessageW
 // and SetForegroundWindow pass it on to these functions.
