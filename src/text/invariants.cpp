@@ -158,6 +158,34 @@ std::string CheckDocument(const Document* d, ce::HDC dc) {
                 return At("row", row) + "is " + std::to_string(w) + " wide, widestWidth is " +
                        std::to_string(d->widestWidth);
         }
+    } else {
+        // No row continues its RealLine empty: every way of wrapping puts something on a row.
+        std::uint32_t row = 0;
+        for (const DisplayLine* dl = head->next; dl; dl = dl->next, ++row)
+            if (IsContinuation(dl) && dl->start == dl->end)
+                return At("row", row) + "continues its RealLine and is empty";
+    }
+    return {};
+}
+
+std::string CheckWrapWidths(const Document* d, ce::HDC dc) {
+    if (!d->wordWrap) return {};
+    EditorDC edc(dc);
+    const std::int64_t width = static_cast<std::int64_t>(d->clientWidth) - editorState.leftIndent;
+    std::uint32_t row = 0;
+    for (const DisplayLine* dl = d->displayHead->next; dl; dl = dl->next, ++row) {
+        const WCHAR* text = dl->line->text;
+        const std::int64_t w = TextWidth(edc, text, dl->start, dl->end, nullptr);
+        if (w <= width) continue;
+        // One character may be wider than the row (the blank hidden at the row's start aside).
+        std::uint32_t first = dl->start;
+        if (first < dl->end && IsHiddenBlank(text[first])) ++first;
+        const std::uint32_t units = dl->end - first;
+        if (units <= 1 ||
+            (units == 2 && IsHighSurrogate(text[first]) && IsLowSurrogate(text[first + 1])))
+            continue;
+        return At("row", row) + "is " + std::to_string(w) + " wide, the wrap width is " +
+               std::to_string(width);
     }
     return {};
 }

@@ -12,6 +12,9 @@ namespace wf {
 // Describes the first broken invariant of d, or returns an empty string when all hold.
 // Widths are measured on dc (the editor window's when none) with editorState's metrics.
 std::string CheckDocument(const Document* d, ce::HDC dc = nullptr);
+// With word wrap: no row is wider than the wrap width unless it holds one character. Not part
+// of CheckDocument: a layout short of memory for new rows leaves rows wider, and stays valid.
+std::string CheckWrapWidths(const Document* d, ce::HDC dc = nullptr);
 // Only the two lists and displayLineCount: for code that changes text below the view, such as
 // the text primitives, which do not keep the caret and the view up to date.
 std::string CheckDocumentLines(const Document* d);

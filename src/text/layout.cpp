@@ -317,7 +317,9 @@ DisplayLine* ReflowBackward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth,
     while (next && next->line == dl->line) {
         RestoreBlankAt(next);
         std::int32_t w = TextWidth(edc, text, dl->start, dl->end, nullptr);
-        if (w > maxWidth) break;
+        // An empty row that an edit left behind goes even when dl is full (a row of one
+        // character wider than the wrap width).
+        if (w > maxWidth && next->start < next->end) break;
         std::int32_t room = maxWidth - w;
         std::int32_t fitted;
         std::uint32_t b;

@@ -10,6 +10,7 @@
 #include "editing/edit_test.h"
 
 #include "platform/wcrt.h"
+#include "text/invariants.h"
 #include "text/selection_span.h"
 
 #include <algorithm>
@@ -757,6 +758,8 @@ protected:
             return "replace all reported " + std::to_string(replaced) +
                    " replacements, the model " + std::to_string(expectReplaced) + " " + where;
         if (std::string e = Check(); !e.empty()) return "invariant: " + e + " " + where;
+        if (std::string e = CheckWrapWidths(Doc()); !e.empty())
+            return "invariant: " + e + " " + where;
         if (std::string e = StalePixels(); !e.empty()) return e + " " + where;
         if (editorState.documents.count != docs_.size())
             return "the editor holds " + std::to_string(editorState.documents.count) +
@@ -844,6 +847,8 @@ protected:
                            Str(st.caretAfter) + ", " + where;
                 if (std::string e = Check(); !e.empty())
                     return "twin invariant: " + e + " " + where;
+                if (std::string e = CheckWrapWidths(Doc()); !e.empty())
+                    return "twin invariant: " + e + " " + where;
             }
         }
         return {};
@@ -896,6 +901,7 @@ protected:
     }
 
     void Report(unsigned seed, const std::vector<Action>& actions, const std::string& failure) {
+        ++reports_;
         const std::vector<Action> small = Shrink(actions, failure);
         const std::string replay = Format(small);
         const std::string again = Replay(small);
@@ -1097,6 +1103,7 @@ protected:
 
     std::vector<Segment> segments_;
     std::vector<DocModel> docs_;
+    std::size_t reports_ = 0;
     std::optional<std::u16string> clipboard_;
     struct {
         int wrap, width, wrapType;
@@ -1142,6 +1149,12 @@ TEST_F(EditingModel, Regressions) {
         "32,1076,1086,13,10,1076,13,44,99,46,1084,44,1086,32,9,9,121,32,99,9,1076,98,46,1086,121,"
         "120,1076,32,44,45,98,33,9,13,10,122,45,1076 tab:7 tap:145,91 type:46 type:117 "
         "size:178,166",
+        // Enter at the start of a continuation row whose previous row is full leaves it empty.
+        "wrap:1 load:1076,10,1076,97,10,13,1084,1086,1084,122,98,121,98,97,10,13,120,46,33,98,97,"
+        "9,1084,97,120,9,122,33,33,99,13,10,32,32,9,99,98,13,13,122,99,120,98 type:34 type:120 "
+        "dtap:85,91 del del undo size:23,58 enter",
+        "wrap:1 size:23,332 indent:11 type:32 font:2 clip:9,1076,97,63,45,99,45,97,9,99,33,97,45 "
+        "type:32 type:9 type:103 bs type:32 undo bs",
         // A found half of a surrogate pair is selected: the selection's mark cuts the pair.
         "type:55357,56832 type:121 repl:4,1,55357",
         // A resize that scrolls paints the caret's row before the caret was measured again.
@@ -1151,6 +1164,24 @@ TEST_F(EditingModel, Regressions) {
     };
     for (const char* c : cases)
         EXPECT_EQ(Replay(Parse(c)), "") << c;
+}
+
+TEST_F(EditingModel, Debug) {
+    const char* replay = std::getenv("WF_MODEL_DEBUG");
+    if (!replay) GTEST_SKIP();
+    auto acts = Parse(replay);
+    Start();
+    for (std::size_t i = 0; i + 1 < acts.size(); ++i)
+        Perform(acts[i]);
+    auto dump = [&] {
+        std::printf("caret %u:%u row %u [%u,%u) flags %x\n", Caret().at.realLineIndex,
+                    Caret().offset, Caret().at.lineIndex, Caret().at.line->start,
+                    Caret().at.line->end, Caret().flags);
+        std::printf("%s\n", Layout().c_str());
+    };
+    dump();
+    std::printf("%s\n", Perform(acts.back()).c_str());
+    dump();
 }
 
 // One printed case again: WF_MODEL_REPLAY="<replay string>".
@@ -1172,20 +1203,24 @@ TEST_F(EditingModel, LongRun) {
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::seconds(std::atoi(seconds));
     std::mt19937 seeds(master);
-    std::size_t actions = 0, runs = 0;
-    while (std::chrono::steady_clock::now() - start < budget) {
+    std::size_t actions = 0, runs = 0, failures = 0;
+    // A failure is reported and the run goes on with the next seed, up to a few failures.
+    while (std::chrono::steady_clock::now() - start < budget && failures < 5) {
         const unsigned seed = seeds();
+        const std::size_t reported = reports_;
         actions += Run(seed, 300);
         ++runs;
-        if (HasFailure()) {
-            std::printf("failed in run %zu (seed %u) of master seed %u\n", runs, seed, master);
-            break;
+        if (reports_ != reported) {
+            ++failures;
+            std::printf("failure in run %zu (seed %u) of master seed %u\n", runs, seed, master);
+            std::fflush(stdout);
         }
     }
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("model run: seed %u, %zu runs, %zu actions in %.0f s, %.0f actions/s\n", master,
-                runs, actions, s, static_cast<double>(actions) / s);
+    std::printf(
+        "model run: seed %u, %zu runs, %zu actions in %.0f s, %.0f actions/s, %zu failures\n",
+        master, runs, actions, s, static_cast<double>(actions) / s, failures);
 }
 
 } // namespace
