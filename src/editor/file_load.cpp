@@ -71,33 +71,20 @@ struct Accumulator {
 
 // A detached RealLine holding the n bytes decoded, and its length in characters; none when
 // memory is short. Bytes are converted by count, so a zero byte becomes the character U+0000,
-// and a multi-byte code page gives as many characters as it decodes. The codes of hidden blanks
-// become U+FFFD.
+// and a multi-byte code page gives as many characters as it decodes (never more than bytes):
+// the text is decoded once, straight into its packed buffer, which is then trimmed. The codes
+// of hidden blanks become U+FFFD.
 RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
                      std::uint32_t* length) {
-    std::size_t units;
-    const ce::UINT codePage = encoding == EncodingUtf8 ? ce::CP_UTF8 : ce::CP_ACP;
-    const ce::DWORD flags = encoding == EncodingUtf8 ? 0 : ce::MB_PRECOMPOSED;
-    if (encoding == EncodingUtf16) {
-        units = n / 2;
-    } else if (n == 0) {
-        units = 0;
-    } else {
-        if (n > 0x7FFFFFFF) return nullptr;
-        const int counted =
-            ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n), nullptr, 0);
-        if (counted <= 0) return nullptr;
-        units = static_cast<std::size_t>(counted);
-    }
-    if (units >= 0xFFFFFFFF) return nullptr;
-    RealLine* r = AllocRealLine();
-    if (!r || !ReserveLineText(r, static_cast<std::uint32_t>(units + 1))) {
-        FreeRealLine(r);
-        return nullptr;
-    }
-    if (units == 0) {
+    const bool wide = encoding == EncodingUtf16;
+    const std::size_t room = wide ? n / 2 : n;
+    if (room >= 0x7FFFFFFF) return nullptr;
+    RealLine* r = NewPackedRealLine(static_cast<std::uint32_t>(room + 1));
+    if (!r) return nullptr;
+    std::size_t units = room;
+    if (room == 0) {
         // An empty line: the bytes may be none at all.
-    } else if (encoding == EncodingUtf16) {
+    } else if (wide) {
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(r->text, bytes, units * 2);
         } else {
@@ -106,8 +93,16 @@ RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
                                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
         }
     } else {
-        ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n), r->text,
-                                static_cast<int>(units));
+        const ce::UINT codePage = encoding == EncodingUtf8 ? ce::CP_UTF8 : ce::CP_ACP;
+        const ce::DWORD flags = encoding == EncodingUtf8 ? 0 : ce::MB_PRECOMPOSED;
+        const int decoded = ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n),
+                                                    r->text, static_cast<int>(room));
+        if (decoded <= 0) {
+            FreeRealLine(r);
+            return nullptr;
+        }
+        units = static_cast<std::size_t>(decoded);
+        TrimPackedLine(r, static_cast<std::uint32_t>(units + 1));
     }
     for (std::size_t i = 0; i < units; ++i)
         r->text[i] = AdmittedChar(r->text[i]);

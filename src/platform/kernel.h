@@ -16,6 +16,17 @@ HLOCAL LocalReAlloc(HLOCAL mem, std::size_t bytes, UINT flags);
 HLOCAL LocalFree(HLOCAL mem);
 std::size_t LocalSize(HLOCAL mem);
 
+// Whole regions for allocators of their own: committed, zero-filled, aligned to 64 KB; regions
+// of 2 MB and more are backed by large pages where the system offers them, which saves a page
+// fault per 4 KB of a big document. Only fresh regions (address none) with MEM_COMMIT, and
+// release of a whole region (size 0, MEM_RELEASE), are supported.
+inline constexpr DWORD MEM_COMMIT = 0x1000;
+inline constexpr DWORD MEM_RESERVE = 0x2000;
+inline constexpr DWORD MEM_RELEASE = 0x8000;
+inline constexpr DWORD PAGE_READWRITE = 0x04;
+LPVOID VirtualAlloc(LPVOID address, std::size_t size, DWORD type, DWORD protect);
+BOOL VirtualFree(LPVOID address, std::size_t size, DWORD type);
+
 // ---- errors ----
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_INVALID_FUNCTION = 1;

@@ -16,6 +16,10 @@ constexpr std::size_t SmallLimit = 256; // bytes; larger blocks go to LocalAlloc
 constexpr int ClassCount = SmallLimit / Granule;
 constexpr std::size_t FirstSlabBytes = 16 * 1024;
 constexpr std::size_t MaxSlabBytes = 512 * 1024;
+// Loaded text is packed into blocks of this size, on large pages where the system has them.
+constexpr std::size_t PackBlockBytes = 2u << 20;
+constexpr std::size_t PackedLimit = 64 * 1024; // bytes; longer lines get buffers of their own
+constexpr std::uint16_t PackClass = 0xFFFF;     // the "size class" of a block of packed text
 
 struct FreeNode {
     FreeNode* next;
@@ -48,6 +52,8 @@ struct Heap {
     std::size_t tableCount;
     std::size_t tableCapacity;
     Slab* lastHit;
+    Slab* pack; // the block that packed text is appended to, or none
+    std::size_t packBlocks;
     std::size_t slabBytes;
     std::size_t usedBytes;
     std::size_t largeBytes;
@@ -108,6 +114,52 @@ Slab* SlabOf(const void* p) {
     return s;
 }
 
+// The largest slabs are quarters of 2 MB regions, which the system backs with large pages: a
+// document of a million lines then faults its records in 2 MB at a time.
+struct Region {
+    char* base;
+    std::uint8_t used; // a bit per quarter
+};
+constexpr std::size_t RegionBytes = 4 * MaxSlabBytes;
+constexpr std::size_t MaxRegions = 4096;
+Region regions[MaxRegions];
+std::size_t regionCount;
+
+void* TakeQuarter() {
+    for (std::size_t i = regionCount; i-- > 0;) {
+        Region& r = regions[i];
+        if (r.used == 0xF) continue;
+        // Room without a new region: ask the fault point ourselves, as AllocSmall does.
+        if (ce::faults::Hit(ce::faults::Point::Alloc)) return nullptr;
+        for (int q = 0; q < 4; ++q) {
+            if (r.used & (1u << q)) continue;
+            r.used = static_cast<std::uint8_t>(r.used | (1u << q));
+            return r.base + q * MaxSlabBytes;
+        }
+    }
+    if (regionCount == MaxRegions) return ce::LocalAlloc(ce::LMEM_FIXED, MaxSlabBytes);
+    void* base =
+        ce::VirtualAlloc(nullptr, RegionBytes, ce::MEM_COMMIT | ce::MEM_RESERVE, ce::PAGE_READWRITE);
+    if (!base) return nullptr;
+    regions[regionCount++] = Region{static_cast<char*>(base), 1};
+    return base;
+}
+
+void GiveQuarterBack(void* slab) {
+    char* p = static_cast<char*>(slab);
+    for (std::size_t i = 0; i < regionCount; ++i) {
+        Region& r = regions[i];
+        if (p < r.base || p >= r.base + RegionBytes) continue;
+        r.used = static_cast<std::uint8_t>(r.used & ~(1u << ((p - r.base) / MaxSlabBytes)));
+        if (r.used == 0) {
+            ce::VirtualFree(r.base, 0, ce::MEM_RELEASE);
+            r = regions[--regionCount];
+        }
+        return;
+    }
+    ce::LocalFree(slab); // a slab made when the region table was full
+}
+
 Slab* NewSlab(int k) {
     SizeClass& c = heap.classes[k];
     if (heap.tableCount == heap.tableCapacity) {
@@ -120,7 +172,7 @@ Slab* NewSlab(int k) {
         heap.tableCapacity = cap;
     }
     std::size_t bytes = c.nextSlabBytes ? c.nextSlabBytes : FirstSlabBytes;
-    void* block = ce::LocalAlloc(ce::LMEM_FIXED, bytes);
+    void* block = bytes == MaxSlabBytes ? TakeQuarter() : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
     if (!block) return nullptr;
     if (bytes < MaxSlabBytes)
         c.nextSlabBytes = bytes * 2;
@@ -153,8 +205,17 @@ void ReleaseSlab(Slab* s) {
     std::memmove(heap.table + at, heap.table + at + 1, (heap.tableCount - at - 1) * sizeof(Slab*));
     --heap.tableCount;
     if (heap.lastHit == s) heap.lastHit = nullptr;
+    if (s->sizeClass == PackClass) {
+        --heap.packBlocks;
+        if (heap.pack == s) heap.pack = nullptr;
+        ce::VirtualFree(s, 0, ce::MEM_RELEASE);
+        return;
+    }
     heap.slabBytes -= s->bytes;
-    ce::LocalFree(s);
+    if (s->bytes == MaxSlabBytes)
+        GiveQuarterBack(s);
+    else
+        ce::LocalFree(s);
 }
 
 bool IsSmall(std::size_t bytes) {
@@ -165,8 +226,57 @@ std::uint32_t SmallCapacityChars(std::size_t bytes) {
     return static_cast<std::uint32_t>(ClassBytes(ClassOf(bytes)) / sizeof(WCHAR));
 }
 
+// The block of packed text that holds p, or none.
+Slab* PackOf(const void* p) {
+    if (heap.packBlocks == 0) return nullptr;
+    Slab* s = SlabOf(p);
+    return s && s->sizeClass == PackClass ? s : nullptr;
+}
+
+void ReleasePacked(Slab* s) {
+    // The block goes when its last line does, unless it is still being filled.
+    if (--s->live == 0 && s != heap.pack) ReleaseSlab(s);
+}
+
+// A new block for packed text, registered like a slab so that a line's buffer finds it.
+Slab* NewPackBlock() {
+    if (heap.tableCount == heap.tableCapacity) {
+        std::size_t cap = heap.tableCapacity ? heap.tableCapacity * 2 : 64;
+        void* grown = heap.table
+                          ? ce::LocalReAlloc(heap.table, cap * sizeof(Slab*), ce::LMEM_MOVEABLE)
+                          : ce::LocalAlloc(ce::LMEM_FIXED, cap * sizeof(Slab*));
+        if (!grown) return nullptr;
+        heap.table = static_cast<Slab**>(grown);
+        heap.tableCapacity = cap;
+    }
+    void* block = ce::VirtualAlloc(nullptr, PackBlockBytes, ce::MEM_COMMIT | ce::MEM_RESERVE,
+                                   ce::PAGE_READWRITE);
+    if (!block) return nullptr;
+    Slab* s = static_cast<Slab*>(block);
+    s->objects = static_cast<char*>(block) + HeaderBytes;
+    s->bump = s->objects;
+    s->end = static_cast<char*>(block) + PackBlockBytes;
+    s->freeList = nullptr;
+    s->bytes = PackBlockBytes;
+    s->live = 0;
+    s->sizeClass = PackClass;
+    s->open = false;
+    s->prevOpen = s->nextOpen = nullptr;
+    std::size_t at = heap.tableCount == 0 ? 0 : TableSlot(s);
+    at = (at == heap.tableCount) ? 0 : at + 1;
+    std::memmove(heap.table + at + 1, heap.table + at, (heap.tableCount - at) * sizeof(Slab*));
+    heap.table[at] = s;
+    ++heap.tableCount;
+    ++heap.packBlocks;
+    return s;
+}
+
 void FreeText(WCHAR* text, std::uint32_t capacity) {
     if (!text) return;
+    if (Slab* s = PackOf(text)) {
+        ReleasePacked(s);
+        return;
+    }
     std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(WCHAR);
     if (IsSmall(bytes)) {
         FreeSmall(text, bytes);
@@ -251,7 +361,7 @@ bool ReserveLineText(RealLine* r, std::uint32_t chars) {
     if (IsSmall(bytes)) {
         grown = static_cast<WCHAR*>(AllocSmall(bytes));
         capacity = SmallCapacityChars(bytes);
-    } else if (r->text && !IsSmall(oldBytes)) {
+    } else if (r->text && !IsSmall(oldBytes) && !PackOf(r->text)) {
         grown = static_cast<WCHAR*>(ce::LocalReAlloc(r->text, bytes, ce::LMEM_MOVEABLE));
         if (grown) {
             heap.largeBytes += bytes - oldBytes;
@@ -290,6 +400,53 @@ RealLine* NewRealLineWithText(const WCHAR* text, std::uint32_t length) {
     if (length) std::memcpy(r->text, text, static_cast<std::size_t>(length) * sizeof(WCHAR));
     r->text[length] = 0;
     return r;
+}
+
+RealLine* NewPackedRealLine(std::uint32_t chars) {
+    const std::size_t bytes = static_cast<std::size_t>(chars) * sizeof(WCHAR);
+    if (bytes > PackedLimit) {
+        RealLine* r = AllocRealLine();
+        std::uint32_t capacity;
+        if (r) {
+            r->text = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, bytes));
+            capacity = chars;
+        }
+        if (!r || !r->text) {
+            FreeSmall(r, sizeof(RealLine));
+            return nullptr;
+        }
+        heap.largeBytes += bytes;
+        ++heap.largeCount;
+        r->capacity = capacity;
+        return r;
+    }
+    Slab* s = heap.pack;
+    if (s && static_cast<std::size_t>(s->end - s->bump) >= bytes) {
+        // Room without a new block: ask the fault point ourselves, as AllocSmall does.
+        if (ce::faults::Hit(ce::faults::Point::Alloc)) return nullptr;
+    } else {
+        s = NewPackBlock();
+        if (!s) return nullptr;
+        Slab* old = heap.pack;
+        heap.pack = s;
+        if (old && old->live == 0) ReleaseSlab(old);
+    }
+    RealLine* r = AllocRealLine();
+    if (!r) return nullptr;
+    r->text = reinterpret_cast<WCHAR*>(s->bump);
+    r->capacity = chars;
+    s->bump += bytes;
+    ++s->live;
+    return r;
+}
+
+void TrimPackedLine(RealLine* r, std::uint32_t chars) {
+    Slab* s = heap.pack;
+    if (chars >= r->capacity || !s) return;
+    char* end = reinterpret_cast<char*>(r->text + r->capacity);
+    if (end != s->bump) return; // not the last text packed: keep its room
+    s->bump = reinterpret_cast<char*>(r->text + chars);
+    r->capacity = chars;
 }
 
 LineAllocStats GetLineAllocStats() {

@@ -23,6 +23,14 @@ bool ReserveLineText(RealLine* r, std::uint32_t chars);
 // A detached RealLine holding a copy of length characters and a 0, `free` 0; none when short.
 RealLine* NewRealLineWithText(const WCHAR* text, std::uint32_t length);
 
+// For loading: a detached RealLine with room for `chars` characters (not initialised), packed
+// one after another with the text of the other lines loaded, so that a big file costs little
+// more than its characters. TrimPackedLine gives back the room the line did not use (only for
+// the line packed last). A packed line that needs more room moves to a buffer of its own
+// (ReserveLineText). None when memory is short.
+RealLine* NewPackedRealLine(std::uint32_t chars);
+void TrimPackedLine(RealLine* r, std::uint32_t chars);
+
 // Blocks of memory for anything else that is small and numerous. bytes must match on free.
 void* AllocSmall(std::size_t bytes);
 void FreeSmall(void* block, std::size_t bytes);
