@@ -36,6 +36,10 @@ inline std::uint32_t Advance(std::uint32_t q, WCHAR c, const SearchPattern& p) {
     return c == p.text[q] ? q + 1 : 0;
 }
 
+inline bool IsStart(WCHAR c, const std::uint8_t* starts) {
+    return (starts[c >> 3] >> (c & 7)) & 1;
+}
+
 std::uint32_t PatternLength(const WCHAR* text) {
     return text ? static_cast<std::uint32_t>(ce::wcslen(text)) : 0;
 }
@@ -83,7 +87,7 @@ std::uint32_t* BuildFailureTable(const WCHAR* p, std::uint32_t m, MatchMode mode
 
 bool PreparePattern(const WCHAR* p, std::uint32_t m, MatchMode mode, bool reversed,
                     SearchPattern* out) {
-    *out = SearchPattern{nullptr, m, nullptr, mode};
+    *out = SearchPattern{nullptr, m, nullptr, mode, nullptr};
     if (m == 0) return false;
     out->text = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, std::size_t{m} * sizeof(WCHAR)));
     if (!out->text) return false;
@@ -94,33 +98,66 @@ bool PreparePattern(const WCHAR* p, std::uint32_t m, MatchMode mode, bool revers
         FreePattern(out);
         return false;
     }
+    // Only a help for speed: without it the scan reads every character through the automaton.
+    out->starts = static_cast<std::uint8_t*>(ce::LocalAlloc(ce::LPTR, 0x10000 / 8));
+    if (out->starts) {
+        const bool matchCase = mode & MatchCase;
+        const WCHAR first = out->text[0];
+        for (std::uint32_t c = 0; c < 0x10000; ++c)
+            if (Fold(static_cast<WCHAR>(c), matchCase) == first)
+                out->starts[c >> 3] =
+                    static_cast<std::uint8_t>(out->starts[c >> 3] | 1u << (c & 7));
+    }
     return true;
 }
 
 void FreePattern(SearchPattern* p) {
     ce::LocalFree(p->text);
     ce::LocalFree(p->table);
+    ce::LocalFree(p->starts);
     p->text = nullptr;
     p->table = nullptr;
+    p->starts = nullptr;
 }
 
-std::uint32_t FindInLineForward(const WCHAR* t, std::uint32_t from, std::uint32_t end,
-                                const SearchPattern& p) {
+namespace {
+
+constexpr std::int32_t LineStart = -1;
+
+// FindInLineForward, with what lies left of `from` as the text reads now given apart (the start
+// of the line, or a character): replace all scans the text as it was and knows what its
+// replacements put there.
+std::uint32_t ScanForward(const WCHAR* t, std::uint32_t from, std::uint32_t end,
+                          const SearchPattern& p, std::int32_t before) {
     const std::uint32_t m = p.length;
     if (from >= end || m == 0) return end;
     const bool matchCase = p.mode & MatchCase;
     const bool wholeWord = p.mode & MatchWholeWord;
     std::uint32_t q = 0;
     for (std::uint32_t i = from; i < end; ++i) {
+        if (q == 0 && p.starts) {
+            // In the start state only a character that begins the pattern moves the automaton.
+            while (i < end && !IsStart(t[i], p.starts))
+                ++i;
+            if (i == end) break;
+        }
         q = Advance(q, Fold(t[i], matchCase), p);
         if (q != m) continue;
         const std::uint32_t start = i + 1 - m;
-        if (!wholeWord ||
-            ((start == 0 || IsDelimiter(t[start - 1])) && (i + 1 == end || IsDelimiter(t[i + 1]))))
-            return start;
+        const bool left = start > from ? IsDelimiter(t[start - 1])
+                          : before < 0 ? true
+                                       : IsDelimiter(static_cast<WCHAR>(before));
+        if (!wholeWord || (left && (i + 1 == end || IsDelimiter(t[i + 1])))) return start;
         q = p.table[m - 1];
     }
     return end;
+}
+
+} // namespace
+
+std::uint32_t FindInLineForward(const WCHAR* t, std::uint32_t from, std::uint32_t end,
+                                const SearchPattern& p) {
+    return ScanForward(t, from, end, p, from == 0 ? LineStart : t[from - 1]);
 }
 
 std::uint32_t FindInLineBackward(const WCHAR* t, std::uint32_t length, std::uint32_t from,
@@ -131,6 +168,11 @@ std::uint32_t FindInLineBackward(const WCHAR* t, std::uint32_t length, std::uint
     const bool wholeWord = p.mode & MatchWholeWord;
     std::uint32_t q = 0;
     for (std::uint32_t i = from; i-- > 0;) {
+        if (q == 0 && p.starts) {
+            while (i > 0 && !IsStart(t[i], p.starts))
+                --i;
+            if (!IsStart(t[i], p.starts)) break;
+        }
         q = Advance(q, Fold(t[i], matchCase), p);
         if (q != m) continue;
         if (!wholeWord ||
@@ -271,26 +313,53 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
         bool outOfMemory = false;
         std::uint32_t realIndex = 0;
         std::uint32_t lineIndex = 0;
+        // The matches of one RealLine, found in its text as it was and then replaced in one
+        // pass: a match-by-match edit would move the rest of a long line once per match.
+        std::uint32_t* found = nullptr;
+        std::uint32_t foundCapacity = 0;
         for (DisplayLine* row = head->next; row && !outOfMemory; ++realIndex) {
             std::uint32_t length = RealLineLength(row);
-            bool changed = false;
+            const WCHAR* text = row->line->text;
+            std::uint32_t n = 0;
+            std::int32_t before = LineStart;
             for (std::uint32_t from = 0;;) {
-                const std::uint32_t k = FindInLineForward(row->line->text, from, length, pattern);
+                const std::uint32_t k = ScanForward(text, from, length, pattern, before);
                 if (k == length) break;
-                if (d->wordWrap && !changed) d->displayLineCount -= MergeDisplayLines(row);
-                changed = true;
-                // Room first, so that a replacement never stops halfway.
-                if (rl > fl && !ReserveRoom(row->line, length, rl - fl)) {
-                    outOfMemory = true;
-                    break;
+                if (n == foundCapacity) {
+                    const std::uint32_t grown = foundCapacity ? foundCapacity * 2 : 64;
+                    void* p =
+                        found ? ce::LocalReAlloc(found, grown * sizeof *found, ce::LMEM_MOVEABLE)
+                              : ce::LocalAlloc(ce::LMEM_FIXED, grown * sizeof *found);
+                    if (!p) {
+                        outOfMemory = true;
+                        break;
+                    }
+                    found = static_cast<std::uint32_t*>(p);
+                    foundCapacity = grown;
                 }
-                DeleteChars(row, length, k, fl);
-                length -= fl;
-                InsertChars(row, length, k, replacement, rl);
-                length += rl;
-                ++count;
-                UndoAddReplacePosition(realIndex, k);
-                from = k + rl; // the replacement itself is not searched again
+                found[n++] = k;
+                // The replacement is not searched again; what now stands left of the rest of the
+                // line is the replacement's last character (or, for an empty one, what stood
+                // before the match).
+                before = rl > 0 ? replacement[rl - 1] : k > from ? text[k - 1] : before;
+                from = k + fl;
+            }
+            const bool changed = n > 0 && !outOfMemory;
+            if (changed) {
+                if (d->wordWrap) d->displayLineCount -= MergeDisplayLines(row);
+                // Room first, so that a replacement never stops halfway.
+                if (rl > fl &&
+                    !ReserveRoom(row->line, length,
+                                 static_cast<std::uint32_t>(std::uint64_t{n} * (rl - fl)))) {
+                    outOfMemory = true;
+                } else {
+                    length = ReplaceRuns(row, length, found, n, fl, replacement, rl);
+                    for (std::uint32_t j = 0; j < n; ++j)
+                        UndoAddReplacePosition(
+                            realIndex,
+                            static_cast<std::uint32_t>(found[j] + std::int64_t{j} * (rl - fl)));
+                    count += n;
+                }
             }
             if (changed && d->wordWrap) {
                 std::uint32_t rows = 0;
@@ -304,6 +373,7 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
                 RaiseWidest(d, TextWidth(dc, row->line->text, 0, length, nullptr), realIndex);
             row = NextRealLineRow(row, &lineIndex);
         }
+        ce::LocalFree(found);
     }
     FreePattern(&pattern);
 

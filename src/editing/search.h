@@ -29,6 +29,9 @@ struct SearchPattern {
     std::uint32_t length;
     std::uint32_t* table;
     MatchMode mode;
+    // A bit per code unit that can begin a match (after folding), so that the scan skips
+    // quickly over text while the automaton is in its start state; none: no skipping.
+    std::uint8_t* starts;
 };
 // False when memory is short (nothing is then left allocated).
 bool PreparePattern(const WCHAR* p, std::uint32_t m, MatchMode mode, bool reversed,

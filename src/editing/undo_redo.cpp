@@ -14,6 +14,7 @@
 #include "text/undo.h"
 #include "text/view.h"
 
+#include <algorithm>
 #include <string>
 
 namespace wf {
@@ -304,6 +305,17 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
         }
     }
 
+    // Room for the offsets of the line with the most replacements.
+    std::uint32_t most = 0;
+    for (std::uint32_t n = 0; n < lineCount; ++n)
+        most = std::max(most, lines[n].to - lines[n].from);
+    auto* at = static_cast<std::uint32_t*>(
+        ce::LocalAlloc(ce::LMEM_FIXED, std::size_t{most} * sizeof(std::uint32_t)));
+    if (!at) {
+        ce::LocalFree(lines);
+        return -1;
+    }
+
     c->flags |= CaretWasMoved;
     OffsetAnchor caretAnchor{&c->at, c->offset, 0};
     RewindToRealLineStart(&caretAnchor);
@@ -318,13 +330,14 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
             DisplayLine* row = line.row;
             if (d->wordWrap) d->displayLineCount -= MergeDisplayLines(row);
             std::uint32_t length = row->end;
-            for (std::uint32_t m = 0; m < line.to - line.from; ++m) {
-                const ReplacePosition& p = pos[backwards ? line.to - 1 - m : line.from + m];
-                DeleteChars(row, length, p.offset, removeLength);
-                length -= removeLength;
-                InsertChars(row, length, p.offset, insertText, insertLength);
-                length += insertLength;
-            }
+            // The offsets in the text as it is now: undoing, the recorded ones; redoing, the
+            // recorded ones less what the earlier replacements of the line added.
+            const std::uint32_t runs = line.to - line.from;
+            const std::int64_t step = static_cast<std::int64_t>(insertLength) - removeLength;
+            for (std::uint32_t m = 0; m < runs; ++m)
+                at[m] = static_cast<std::uint32_t>(pos[line.from + m].offset -
+                                                   (backwards ? 0 : step * m));
+            length = ReplaceRuns(row, length, at, runs, removeLength, insertText, insertLength);
             if (d->wordWrap) {
                 std::uint32_t rows;
                 WrapForward(dc, row, WrapWidth(d), &rows);
@@ -337,6 +350,7 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
         }
     }
     ce::LocalFree(lines);
+    ce::LocalFree(at);
 
     LocateOffset(&topAnchor);
     t->lineIndex = CountDisplayLines(head->next, t->line);

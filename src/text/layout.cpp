@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace wf {
 namespace {
@@ -130,6 +131,57 @@ void RanShort(bool* outOfMemory) {
 void WarnVeryLongLine() {
     ce::MessageBoxW(editorState.window, u"Very long string found: program might work incorrectly",
                     u"Warning", ce::MB_OK);
+}
+
+bool IsHighSurrogate(WCHAR c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(WCHAR c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Brings the edges in the position buffer, which cover [*base, *covered], on to `to`, for a
+// row that will start at `from` (>= *base). Only the characters past *covered are measured:
+// when a narrower width pushes text down through many rows, each row would otherwise measure
+// again everything pushed into it so far, which grows with every row. The edges before `from`
+// are dropped when the buffer needs the room. False when the buffer cannot grow.
+bool ExtendEdges(ce::HDC dc, const WCHAR* text, std::uint32_t from, std::uint32_t to,
+                 std::uint32_t* base, std::uint32_t* covered) {
+    EditorState& e = editorState;
+    const bool splitsPair =
+        *covered > 0 && IsLowSurrogate(text[*covered]) && IsHighSurrogate(text[*covered - 1]);
+    if (splitsPair || *covered < from) {
+        // A pair measures as one character: measure the row afresh.
+        if (EnsurePositionBuffer(to - from) != 0) return false;
+        *base = from;
+        *covered = to;
+        MeasurePositions(dc, text + from, to - from, e.positionBuffer);
+        return true;
+    }
+    if (static_cast<std::uint64_t>(to) - *base + 1 > e.positionBufferCapacity) {
+        // Drop the edges before the row, then grow keeping the others.
+        const std::uint32_t kept = *covered - from + 1;
+        std::memmove(e.positionBuffer, e.positionBuffer + (from - *base),
+                     std::size_t{kept} * sizeof(std::int32_t));
+        *base = from;
+        const std::uint64_t need = static_cast<std::uint64_t>(to) - from + 1;
+        if (need > e.positionBufferCapacity) {
+            const std::uint64_t capacity = need + need / 2;
+            if (capacity > UINT32_MAX) return false;
+            void* grown = ce::LocalReAlloc(e.positionBuffer, capacity * sizeof(std::int32_t),
+                                           ce::LMEM_MOVEABLE);
+            if (!grown) return false;
+            e.positionBuffer = static_cast<std::int32_t*>(grown);
+            e.positionBufferCapacity = static_cast<std::uint32_t>(capacity);
+        }
+    }
+    std::int32_t* p = e.positionBuffer + (*covered - *base);
+    const std::int32_t at = *p;
+    MeasurePositions(dc, text + *covered, to - *covered, p);
+    for (std::uint32_t k = 0; k <= to - *covered; ++k)
+        p[k] = ClampWidth(static_cast<std::int64_t>(p[k]) + at);
+    *covered = to;
+    return true;
 }
 
 } // namespace
@@ -281,7 +333,7 @@ DisplayLine* WrapForward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth, std
             RestoreBlankAt(next); // its start is about to move into the text being broken
         }
         if (covered < next->end) {
-            if (EnsurePositionBuffer(next->end - b) != 0) {
+            if (!ExtendEdges(edc, text, b, next->end, &base, &covered)) {
                 // Cut here and leave the rest of the line in the next row, unbroken.
                 cur->end = b;
                 next->start = b;
@@ -290,9 +342,6 @@ DisplayLine* WrapForward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth, std
                 RanShort(outOfMemory);
                 break;
             }
-            base = b;
-            covered = next->end;
-            MeasurePositions(edc, text + base, covered - base, editorState.positionBuffer);
         }
         cur->end = b;
         next->start = b;

@@ -19,7 +19,7 @@ constexpr std::size_t MaxSlabBytes = 512 * 1024;
 // Loaded text is packed into blocks of this size, on large pages where the system has them.
 constexpr std::size_t PackBlockBytes = 2u << 20;
 constexpr std::size_t PackedLimit = 64 * 1024; // bytes; longer lines get buffers of their own
-constexpr std::uint16_t PackClass = 0xFFFF;     // the "size class" of a block of packed text
+constexpr std::uint16_t PackClass = 0xFFFF;    // the "size class" of a block of packed text
 
 struct FreeNode {
     FreeNode* next;
@@ -138,8 +138,8 @@ void* TakeQuarter() {
         }
     }
     if (regionCount == MaxRegions) return ce::LocalAlloc(ce::LMEM_FIXED, MaxSlabBytes);
-    void* base =
-        ce::VirtualAlloc(nullptr, RegionBytes, ce::MEM_COMMIT | ce::MEM_RESERVE, ce::PAGE_READWRITE);
+    void* base = ce::VirtualAlloc(nullptr, RegionBytes, ce::MEM_COMMIT | ce::MEM_RESERVE,
+                                  ce::PAGE_READWRITE);
     if (!base) return nullptr;
     regions[regionCount++] = Region{static_cast<char*>(base), 1};
     return base;

@@ -81,6 +81,46 @@ int DeleteChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, std
     return ShiftFollowingRows(dl, -static_cast<std::int64_t>(count));
 }
 
+std::uint32_t ReplaceRuns(DisplayLine* dl, std::uint32_t length, const std::uint32_t* at,
+                          std::uint32_t count, std::uint32_t removed, const WCHAR* inserted,
+                          std::uint32_t insertedCount) {
+    if (count == 0) return length;
+    WCHAR* t = dl->line->text;
+    const std::size_t unit = sizeof(WCHAR);
+    const std::int64_t delta =
+        (static_cast<std::int64_t>(insertedCount) - removed) * static_cast<std::int64_t>(count);
+    const auto newLength = static_cast<std::uint32_t>(length + delta);
+    if (insertedCount <= removed) {
+        // Shrinking or the same size: from the left, every piece moves towards the start.
+        std::uint32_t w = at[0];
+        for (std::uint32_t j = 0; j < count; ++j) {
+            if (insertedCount) std::memcpy(t + w, inserted, insertedCount * unit);
+            w += insertedCount;
+            const std::uint32_t from = at[j] + removed;
+            const std::uint32_t to = j + 1 < count ? at[j + 1] : length;
+            if (w != from) std::memmove(t + w, t + from, std::size_t{to - from} * unit);
+            w += to - from;
+        }
+    } else {
+        // Growing: from the right, every piece moves towards the end.
+        std::uint32_t sourceEnd = length;
+        std::uint64_t w = newLength;
+        for (std::uint32_t j = count; j-- > 0;) {
+            const std::uint32_t from = at[j] + removed;
+            w -= sourceEnd - from;
+            std::memmove(t + w, t + from, std::size_t{sourceEnd - from} * unit);
+            w -= insertedCount;
+            std::memcpy(t + w, inserted, insertedCount * unit);
+            sourceEnd = at[j];
+        }
+    }
+    t[newLength] = 0;
+    dl->line->free = static_cast<std::uint32_t>(dl->line->free - delta);
+    dl->end = static_cast<std::uint32_t>(dl->end + delta);
+    ShiftFollowingRows(dl, delta);
+    return newLength;
+}
+
 int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j) {
     RealLine* ra = a->line;
     RealLine* rb = b->line;

@@ -229,6 +229,63 @@ TEST_F(SearchTest, ReplaceAllShortOfMemoryStopsBetweenReplacements) {
     EXPECT_EQ(Caret().offset, 0u);
 }
 
+// Replace all against replacing match by match as the text changes (each search starting after
+// the replacement just made, whole words judged by the text as it then reads), and its undo.
+TEST_F(SearchTest, ReplaceAllAgreesWithReplacingOneMatchAtATime) {
+    SetBreakSymbols(u" ,");
+    std::mt19937 rng(5);
+    const std::u16string alphabet = u"aAb ,";
+    auto pick = [&](std::size_t most, std::size_t least) {
+        std::u16string s;
+        for (std::size_t n = least + rng() % (most - least + 1); n > 0; --n)
+            s += alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::u16string> lines;
+        for (std::size_t n = 1 + rng() % 3; n > 0; --n)
+            lines.push_back(pick(24, 0));
+        const std::u16string find = pick(3, 1), with = pick(4, 0);
+        const std::uint32_t flags =
+            (rng() % 2 ? FIND_MATCH_CASE : 0) | (rng() % 2 ? FIND_WHOLE_WORD : 0);
+        SearchPattern p;
+        ASSERT_TRUE(PreparePattern(find.data(), static_cast<std::uint32_t>(find.size()),
+                                   MatchModeOf(flags), false, &p));
+        std::u16string text, expected;
+        std::uint32_t replaced = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::u16string line = lines[i];
+            text += (i ? u"\r\n" : u"") + line;
+            for (std::uint32_t from = 0;;) {
+                const auto end = static_cast<std::uint32_t>(line.size());
+                const std::uint32_t k = FindInLineForward(line.data(), from, end, p);
+                if (k == end) break;
+                line.replace(k, find.size(), with);
+                from = k + static_cast<std::uint32_t>(with.size());
+                ++replaced;
+            }
+            expected += (i ? u"\r\n" : u"") + line;
+        }
+        FreePattern(&p);
+        if (round % 2) {
+            Wrapped(7, text);
+        } else {
+            SetText(text);
+        }
+        SCOPED_TRACE(round);
+        EXPECT_EQ(ReplaceAll(find, with, flags), replaced);
+        EXPECT_EQ(Text(), expected);
+        EXPECT_EQ(Check(), "");
+        // Undo puts the find text back: the text before only when case had to match.
+        if (!(flags & FIND_MATCH_CASE)) continue;
+        EXPECT_EQ(Undo(), 1);
+        EXPECT_EQ(Text(), text);
+        EXPECT_EQ(Redo(), 1);
+        EXPECT_EQ(Text(), expected);
+        EXPECT_EQ(Check(), "");
+    }
+}
+
 // The automaton against a plain search, both ways, with and without case and whole words.
 TEST(SearchLineTest, KmpAgreesWithAPlainSearch) {
     std::mt19937 rng(11);
