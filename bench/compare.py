@@ -17,13 +17,14 @@ import tempfile
 
 MARK = "ZQXJVKMARKER"
 MARK_RU = "ЖЩЭЪМАРКЕР"
+TIMEOUT = 600  # seconds for one run; a run that takes longer fails the comparison
 VIM = ["vim", "-u", "NONE", "-i", "NONE", "-n", "-es"]
 
 
 def run_timed(cmd):
     """Runs cmd under /usr/bin/time -v: (stdout, peak RSS in bytes)."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as tf:
-        p = subprocess.run(["/usr/bin/time", "-v", "-o", tf.name] + cmd,
+        p = subprocess.run(["/usr/bin/time", "-v", "-o", tf.name] + cmd, timeout=TIMEOUT,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if p.returncode != 0:
             raise RuntimeError(f"{' '.join(cmd)} failed: {p.stderr.strip()}")

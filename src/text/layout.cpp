@@ -34,6 +34,11 @@ std::int32_t ClampWidth(std::int64_t w) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX));
 }
 
+// A tab or a hidden blank: the platform's width for it is not the one it takes.
+inline bool NeedsCorrection(WCHAR c) {
+    return c == u'\t' || c >= HiddenTab;
+}
+
 // Width a character really takes, given the width the platform reported for it.
 std::int32_t CorrectedWidth(WCHAR c, std::int32_t reported) {
     if (c == u'\t') return editorState.tabWidth;
@@ -197,9 +202,21 @@ std::int32_t MeasurePositions(ce::HDC dc, const WCHAR* text, std::uint32_t n, st
     if (n == 0) return 0;
     EditorDC edc(dc);
     PlatformExtents(edc, text, n, p + 1);
+    // Most runs hold no tab and no hidden blank: the platform's edges stand as they are up to
+    // the first one.
+    std::uint32_t first = 0;
+    for (; first + 8 <= n; first += 8) {
+        bool any = false;
+        for (std::uint32_t j = 0; j < 8; ++j)
+            any |= NeedsCorrection(text[first + j]);
+        if (any) break;
+    }
+    while (first < n && !NeedsCorrection(text[first]))
+        ++first;
+    if (first == n) return p[n];
     std::int64_t correction = 0;
-    std::int32_t previous = 0;
-    for (std::uint32_t k = 1; k <= n; ++k) {
+    std::int32_t previous = p[first];
+    for (std::uint32_t k = first + 1; k <= n; ++k) {
         std::int32_t reported = p[k];
         WCHAR c = text[k - 1];
         if (c == u'\t' || IsHiddenBlank(c)) {
