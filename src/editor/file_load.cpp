@@ -104,7 +104,9 @@ RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
         units = static_cast<std::size_t>(decoded);
         TrimPackedLine(r, static_cast<std::uint32_t>(units + 1));
     }
-    for (std::size_t i = 0; i < units; ++i)
+    const auto count = static_cast<std::uint32_t>(units);
+    for (std::uint32_t i = FindTabOrHiddenBlank(r->text, 0, count); i < count;
+         i = FindTabOrHiddenBlank(r->text, i + 1, count))
         r->text[i] = AdmittedChar(r->text[i]);
     r->text[units] = 0;
     r->free = 0;

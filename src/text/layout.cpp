@@ -34,11 +34,6 @@ std::int32_t ClampWidth(std::int64_t w) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX));
 }
 
-// A tab or a hidden blank: the platform's width for it is not the one it takes.
-inline bool NeedsCorrection(WCHAR c) {
-    return c == u'\t' || c >= HiddenTab;
-}
-
 // Width a character really takes, given the width the platform reported for it.
 std::int32_t CorrectedWidth(WCHAR c, std::int32_t reported) {
     if (c == u'\t') return editorState.tabWidth;
@@ -138,13 +133,6 @@ void WarnVeryLongLine() {
                     u"Warning", ce::MB_OK);
 }
 
-bool IsHighSurrogate(WCHAR c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(WCHAR c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // Brings the edges in the position buffer, which cover [*base, *covered], on to `to`, for a
 // row that will start at `from` (>= *base). Only the characters past *covered are measured:
 // when a narrower width pushes text down through many rows, each row would otherwise measure
@@ -204,15 +192,7 @@ std::int32_t MeasurePositions(ce::HDC dc, const WCHAR* text, std::uint32_t n, st
     PlatformExtents(edc, text, n, p + 1);
     // Most runs hold no tab and no hidden blank: the platform's edges stand as they are up to
     // the first one.
-    std::uint32_t first = 0;
-    for (; first + 8 <= n; first += 8) {
-        bool any = false;
-        for (std::uint32_t j = 0; j < 8; ++j)
-            any |= NeedsCorrection(text[first + j]);
-        if (any) break;
-    }
-    while (first < n && !NeedsCorrection(text[first]))
-        ++first;
+    const std::uint32_t first = FindTabOrHiddenBlank(text, 0, n);
     if (first == n) return p[n];
     std::int64_t correction = 0;
     std::int32_t previous = p[first];
@@ -253,9 +233,9 @@ std::int32_t TextWidth(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
     EditorDC edc(dc);
     std::int64_t w = 0;
     std::uint32_t run = start;
-    for (std::uint32_t k = start; k < end; ++k) {
+    for (std::uint32_t k = FindTabOrHiddenBlank(text, start, end); k < end;
+         k = FindTabOrHiddenBlank(text, k + 1, end)) {
         WCHAR c = text[k];
-        if (c != u'\t' && !IsHiddenBlank(c)) continue;
         if (k > run) w += PlatformRunWidth(edc, text + run, k - run);
         if (c == u'\t') w += editorState.tabWidth;
         run = k + 1;

@@ -9,6 +9,7 @@
 #include "records/text_model.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace wf {
 
@@ -38,6 +39,25 @@ inline WCHAR RestoredBlank(WCHAR c) {
 // The code units that stand for hidden blanks can arrive from outside (a file, a clipboard,
 // typing); in a RealLine they would be taken for wrapped blanks, so they come in as U+FFFD.
 inline constexpr WCHAR ReplacementCharacter = 0xFFFD;
+// The first offset in [from, end) that holds a tab, a HiddenSpace or a HiddenTab (the
+// characters that measuring corrects), or end. Four characters at a time in one 64-bit word,
+// since most text holds none.
+inline std::uint32_t FindTabOrHiddenBlank(const WCHAR* t, std::uint32_t from, std::uint32_t end) {
+    constexpr std::uint64_t ones = 0x0001000100010001ULL, highs = 0x8000800080008000ULL;
+    constexpr std::uint64_t tabs = 0x0009000900090009ULL;
+    auto hasZeroLane = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    std::uint32_t k = from;
+    for (; k + 4 <= end; k += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, t + k, sizeof w);
+        // A lane of 0xFFFE or 0xFFFF becomes 0xFFFF with its low bit set, then 0 inverted.
+        if (hasZeroLane(w ^ tabs) || hasZeroLane(~(w | ones))) break;
+    }
+    while (k < end && t[k] != u'\t' && t[k] < HiddenTab)
+        ++k;
+    return k;
+}
+
 inline WCHAR AdmittedChar(WCHAR c) {
     return IsHiddenBlank(c) ? ReplacementCharacter : c;
 }

@@ -31,7 +31,23 @@ int FontFace::Measure(const char16_t* s, int n, int* cum) {
     unsigned acc = 0;
     int i = 0;
     while (i < n) {
-        // The common case: a run of ASCII, whose widths are always in the table.
+        // The common case: a run of ASCII, whose widths are always in the table; four
+        // characters at a time while all four are ASCII.
+        if (cum) {
+            while (i + 4 <= n && (s[i] | s[i + 1] | s[i + 2] | s[i + 3]) < 0x80) {
+                cum[i] = static_cast<int>(acc += static_cast<unsigned>(flat_[s[i]]));
+                cum[i + 1] = static_cast<int>(acc += static_cast<unsigned>(flat_[s[i + 1]]));
+                cum[i + 2] = static_cast<int>(acc += static_cast<unsigned>(flat_[s[i + 2]]));
+                cum[i + 3] = static_cast<int>(acc += static_cast<unsigned>(flat_[s[i + 3]]));
+                i += 4;
+            }
+        } else {
+            while (i + 4 <= n && (s[i] | s[i + 1] | s[i + 2] | s[i + 3]) < 0x80) {
+                acc += static_cast<unsigned>(flat_[s[i]] + flat_[s[i + 1]] + flat_[s[i + 2]] +
+                                             flat_[s[i + 3]]);
+                i += 4;
+            }
+        }
         while (i < n && s[i] < 0x80) {
             acc += static_cast<unsigned>(flat_[s[i]]);
             if (cum) cum[i] = static_cast<int>(acc);

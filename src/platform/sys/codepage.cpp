@@ -8,6 +8,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -89,11 +90,19 @@ std::unique_ptr<SingleBytePage> BuildPage(const char* icuName) {
 // Null for code pages we do not know (or ICU lacks). Tables are built on first use and kept.
 const SingleBytePage* PageFor(UINT codePage) {
     static std::map<UINT, std::unique_ptr<SingleBytePage>> cache;
+    // Loading converts line by line, always with the same page: remember the last one asked.
+    static UINT lastCodePage = 0;
+    static const SingleBytePage* lastPage = nullptr;
+    if (lastPage && codePage == lastCodePage) return lastPage;
     auto it = cache.find(codePage);
-    if (it != cache.end()) return it->second.get();
-    const char* name = IcuNameOf(codePage);
-    auto page = name ? BuildPage(name) : nullptr;
-    return cache.emplace(codePage, std::move(page)).first->second.get();
+    if (it == cache.end()) {
+        const char* name = IcuNameOf(codePage);
+        auto page = name ? BuildPage(name) : nullptr;
+        it = cache.emplace(codePage, std::move(page)).first;
+    }
+    lastCodePage = codePage;
+    lastPage = it->second.get();
+    return lastPage;
 }
 
 // The ANSI code page the device is set to; an unusable setting falls back to 1252.
@@ -112,6 +121,23 @@ bool IsHighSurrogate(char16_t c) {
 }
 bool IsLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Eight ASCII bytes to eight UTF-16 units, four at a time in 64-bit words.
+void WidenAscii8(const unsigned char* p, char16_t* out) {
+    for (int half = 0; half < 2; ++half) {
+        std::uint32_t b;
+        std::memcpy(&b, p + 4 * half, 4);
+        std::uint64_t w = b;
+        w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
+        w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out + 4 * half, &w, 8);
+        } else {
+            for (int k = 0; k < 4; ++k)
+                out[4 * half + k] = p[4 * half + k];
+        }
+    }
 }
 
 bool AllAscii8(const unsigned char* p) {
@@ -178,8 +204,7 @@ long long Utf8ToUtf16Units(const unsigned char* s, std::size_t n, char16_t* dst,
         if (i + 8 <= n && AllAscii8(s + i)) {
             if (dst) {
                 if (out + 8 > cap) return -2;
-                for (int k = 0; k < 8; ++k)
-                    dst[out + k] = s[i + k];
+                WidenAscii8(s + i, dst + out);
             }
             out += 8;
             i += 8;
@@ -294,8 +319,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int count, LPWST
     if (page->asciiIdentity) {
         while (i < n) {
             if (i + 8 <= n && AllAscii8(s + i)) {
-                for (int k = 0; k < 8; ++k)
-                    dst[i + k] = s[i + k];
+                WidenAscii8(s + i, dst + i);
                 i += 8;
             } else {
                 dst[i] = page->toUnicode[s[i]];
