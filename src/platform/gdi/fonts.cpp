@@ -48,8 +48,11 @@ int FontFace::Measure(const char16_t* s, int n, int* cum) {
                 i += 4;
             }
         }
-        while (i < n && s[i] < 0x80) {
-            acc += static_cast<unsigned>(flat_[s[i]]);
+        // Then any character whose width the flat table holds already (Cyrillic text, say).
+        while (i < n) {
+            const char16_t c = s[i];
+            if (c >= kFlatSize || flat_[c] < 0) break;
+            acc += static_cast<unsigned>(flat_[c]);
             if (cum) cum[i] = static_cast<int>(acc);
             ++i;
         }

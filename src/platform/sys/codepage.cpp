@@ -317,15 +317,17 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int count, LPWST
     if (static_cast<std::size_t>(size) < n) return Fail(ERROR_INSUFFICIENT_BUFFER);
     std::size_t i = 0;
     if (page->asciiIdentity) {
-        while (i < n) {
-            if (i + 8 <= n && AllAscii8(s + i)) {
+        // Eight bytes at a time: widened when all are ASCII, else all through the table.
+        for (; i + 8 <= n; i += 8) {
+            if (AllAscii8(s + i)) {
                 WidenAscii8(s + i, dst + i);
-                i += 8;
             } else {
-                dst[i] = page->toUnicode[s[i]];
-                ++i;
+                for (int k = 0; k < 8; ++k)
+                    dst[i + k] = page->toUnicode[s[i + k]];
             }
         }
+        for (; i < n; ++i)
+            dst[i] = page->toUnicode[s[i]];
     } else {
         for (; i < n; ++i)
             dst[i] = page->toUnicode[s[i]];
