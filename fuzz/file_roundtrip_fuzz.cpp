@@ -60,7 +60,8 @@ std::string Describe(const std::vector<std::u16string>& a, const std::vector<std
 // Units that loading the saved file skips as a byte-order mark although saving wrote none:
 // text that begins with the bytes of a mark (U+FEFF, U+FFFE; in the ANSI code page the
 // characters whose bytes are EF BB BF, FF FE or FE FF). Loading skips a leading mark whatever
-// the code asked for, so such text loses its first characters; that is the format's rule.
+// the code asked for (in UTF-16 only a UTF-16 mark), so such text loses its first characters;
+// that is the format's rule.
 std::size_t SkippedAsMark(const std::string& saved, std::int32_t encoding) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(saved[i]); };
     std::size_t bytes = 0;
@@ -68,7 +69,7 @@ std::size_t SkippedAsMark(const std::string& saved, std::int32_t encoding) {
         bytes = 2;
     else if (saved.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
         bytes = 3;
-    if (bytes == 0) return 0;
+    if (bytes == 0 || (encoding == EncodingUtf16 && bytes == 3)) return 0; // UTF-16 keeps its units
     if (encoding == EncodingUtf16 || encoding == EncodingUtf8) return 1;
     return bytes; // the ANSI code page of the device is a single-byte one
 }

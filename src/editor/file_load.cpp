@@ -276,6 +276,13 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     }
     const std::int32_t detected = DetectEncoding(f);
     const std::int32_t used = encoding == EncodingAuto ? detected : KnownEncoding(encoding);
+    // Only a UTF-8 mark makes detection say UTF-8; its three bytes, skipped in a file read as
+    // UTF-16, would shift every unit by one byte.
+    if (used == EncodingUtf16 && detected == EncodingUtf8 && ce::fseek(f, 0, SEEK_SET) != 0) {
+        ce::fclose(f);
+        ce::LocalFree(pathCopy);
+        return ErrSeek;
+    }
     LineChain chain;
     const int result = ReadLines(f, size, used, chain);
     ce::fclose(f);

@@ -141,6 +141,12 @@ TEST_F(FilesTest, LinesEndAtLineFeedsAndLoseTheCarriageReturnsBeforeThem) {
          {u"a\0b"s},
          EncodingUtf8},
         {"\xEF\xBB\xBF\xC6", EncodingAnsi, {u"Ж"}, EncodingAnsi}, // the mark is skipped anyway
+        // ... but not in UTF-16, whose units it would shift by a byte.
+        {"\xEF\xBB\xBF"
+         "A\0"s,
+         EncodingUtf16,
+         {u"\uBBEF\u41BF"},
+         EncodingUtf16},
         {"\xFF\xFE" + Utf16le(u"a\r\n\u040A\r\n"),
          EncodingAuto,
          {u"a", u"\u040A", u""},
