@@ -69,6 +69,7 @@ bench: build
 # Whole-process scenarios beside vim on the generated corpus (made once, checked by its sums).
 CORPUS ?= $(BUILD)/corpus
 RUNS ?= 5
+COMPARE_ARGS ?=
 bench-compare: configure
 	@WF_DEPS_EXTRA=bench scripts/deps.sh
 	cmake --build $(BUILD) -j $(JOBS) --target wf_scenario
@@ -76,7 +77,7 @@ bench-compare: configure
 		echo "bench-compare: generating the corpus in $(CORPUS)"; \
 		python3 bench/gen_corpus.py $(CORPUS); \
 	fi
-	python3 bench/compare.py $(BUILD)/bench/wf_scenario $(CORPUS) --runs $(RUNS)
+	python3 bench/compare.py $(BUILD)/bench/wf_scenario $(CORPUS) --runs $(RUNS) $(COMPARE_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(FUZZ_BUILD)
