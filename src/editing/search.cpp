@@ -353,11 +353,14 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
                                  static_cast<std::uint32_t>(std::uint64_t{n} * (rl - fl)))) {
                     outOfMemory = true;
                 } else {
-                    length = ReplaceRuns(row, length, found, n, fl, replacement, rl);
+                    // Recorded before the matches go: without match case a match may differ
+                    // from findText, and undo brings back what it was.
                     for (std::uint32_t j = 0; j < n; ++j)
                         UndoAddReplacePosition(
                             realIndex,
-                            static_cast<std::uint32_t>(found[j] + std::int64_t{j} * (rl - fl)));
+                            static_cast<std::uint32_t>(found[j] + std::int64_t{j} * (rl - fl)),
+                            row->line->text + found[j]);
+                    length = ReplaceRuns(row, length, found, n, fl, replacement, rl);
                     count += n;
                 }
             }

@@ -252,6 +252,13 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
     const ReplacePosition* pos = ra->positions;
     const WCHAR* removeText = backwards ? ra->replaceText : ra->findText;
     const WCHAR* insertText = backwards ? ra->findText : ra->replaceText;
+    // The text a replacement removed, where it was not findText itself (no match case).
+    const std::size_t findLength = std::char_traits<WCHAR>::length(ra->findText);
+    auto removed = [&](std::uint32_t i) {
+        return ra->originals ? ra->originals + i * findLength : ra->findText;
+    };
+    auto toRemove = [&](std::uint32_t i) { return backwards ? removeText : removed(i); };
+    auto toInsert = [&](std::uint32_t i) { return backwards ? removed(i) : insertText; };
     const auto removeLength =
         static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(removeText));
     const auto insertLength =
@@ -285,7 +292,7 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
             while (fits && j < count && pos[j].realLineIndex == target) {
                 std::int64_t at = static_cast<std::int64_t>(pos[j].offset) - shift;
                 fits = at >= nextFree &&
-                       TextAt(row->line->text, length, static_cast<std::uint32_t>(at), removeText,
+                       TextAt(row->line->text, length, static_cast<std::uint32_t>(at), toRemove(j),
                               removeLength);
                 nextFree = at + removeLength;
                 if (!backwards) shift += static_cast<std::int64_t>(insertLength) - removeLength;
@@ -338,6 +345,15 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
                 at[m] = static_cast<std::uint32_t>(pos[line.from + m].offset -
                                                    (backwards ? 0 : step * m));
             length = ReplaceRuns(row, length, at, runs, removeLength, insertText, insertLength);
+            // Undoing, each match comes back as it was, which without match case may differ
+            // from findText in case.
+            if (backwards && ra->originals)
+                for (std::uint32_t m = 0; m < runs; ++m)
+                    std::char_traits<WCHAR>::copy(
+                        row->line->text + pos[line.from + m].offset -
+                            static_cast<std::uint32_t>(
+                                (static_cast<std::int64_t>(removeLength) - insertLength) * m),
+                        toInsert(line.from + m), insertLength);
             if (d->wordWrap) {
                 std::uint32_t rows;
                 WrapForward(dc, row, WrapWidth(d), &rows);

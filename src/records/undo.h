@@ -31,6 +31,10 @@ struct ReplaceAllRecord {
     WCHAR* findText;            // owned, 0-terminated
     WCHAR* replaceText;         // owned, 0-terminated
     ReplacePosition* positions; // owned; capacity and count live in the UndoRecord
+    // Owned: the text each replacement removed, findText's length a position, in the order of
+    // the positions; none while every match was findText itself (a search without match case
+    // also matches other cases, which undo must bring back).
+    WCHAR* originals;
 };
 
 // What `data` holds depends on the kind; the pointers are owned by the record.

@@ -79,6 +79,12 @@ std::uint32_t FitMeasuring(ce::HDC dc, const WCHAR* text, std::uint32_t start, s
 
 // Where the row [start, end) ends, always after at least one character so that wrapping makes
 // progress even when nothing fits the width.
+// A boundary between the halves of a surrogate pair moves after the pair: the second half is
+// zero wide, and a half alone is another glyph of another width.
+std::uint32_t AfterPair(const WCHAR* text, std::uint32_t k, std::uint32_t end) {
+    return k > 0 && k < end && IsHighSurrogate(text[k - 1]) && IsLowSurrogate(text[k]) ? k + 1 : k;
+}
+
 std::uint32_t RowBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
                        const std::int32_t* p, std::int32_t maxWidth) {
     std::int32_t w;
@@ -89,7 +95,7 @@ std::uint32_t RowBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
         b = FindWordBreak(dc, text, start, end, p, maxWidth);
         if (b == start && start < end) b = FitChars(dc, text, start, end, start, maxWidth, p, &w);
     }
-    if (b == start && start < end) b = start + 1;
+    if (b == start && start < end) b = AfterPair(text, start + 1, end);
     return b;
 }
 
@@ -255,7 +261,8 @@ std::uint32_t FitChars(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
     }
     if (!positions) {
         EditorDC edc(dc);
-        return FitMeasuring(edc, text, start, end, maxWidth, width);
+        const std::uint32_t k = FitMeasuring(edc, text, start, end, maxWidth, width);
+        return k > start ? AfterPair(text, k, end) : k;
     }
     // Bisection from the hint over the known edges.
     const std::int32_t* p = positions;
@@ -267,10 +274,10 @@ std::uint32_t FitChars(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
         if (mid < hi && w < maxWidth && edge(mid + 1) >= maxWidth) {
             if (edge(mid + 1) == maxWidth) {
                 *width = maxWidth;
-                return mid + 1;
+                return AfterPair(text, mid + 1, end);
             }
             *width = w;
-            return mid;
+            return mid > start ? AfterPair(text, mid, end) : mid;
         }
         if (w < maxWidth) {
             lo = lo == mid ? mid + 1 : mid;
@@ -278,12 +285,12 @@ std::uint32_t FitChars(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
             hi = mid;
         } else {
             *width = maxWidth;
-            return mid;
+            return mid > start ? AfterPair(text, mid, end) : mid;
         }
         mid = lo + (hi - lo) / 2;
     }
     *width = edge(lo);
-    return lo;
+    return lo > start ? AfterPair(text, lo, end) : lo;
 }
 
 std::uint32_t FindWordBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,

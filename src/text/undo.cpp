@@ -20,6 +20,7 @@ void FreePayload(UndoRecord& r) {
         ce::LocalFree(ra->findText);
         ce::LocalFree(ra->replaceText);
         ce::LocalFree(ra->positions);
+        ce::LocalFree(ra->originals);
         ce::LocalFree(ra);
     }
     r.kind = UndoEmpty;
@@ -139,24 +140,43 @@ int UndoBeginReplaceAll(const WCHAR* findText, const WCHAR* replaceText) {
     return 1;
 }
 
-int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset) {
+int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
+                           const WCHAR* matched) {
     UndoHistory* h = editorState.undo;
     if (!h || !h->valid) return 0;
     UndoRecord& r = Slot(h);
     if (r.kind != UndoReplaceAll) return 0;
     ReplaceAllRecord* ra = r.data.replaceAll;
-    if (r.offset == r.realLineIndex) {
-        std::uint32_t capacity = r.realLineIndex ? r.realLineIndex * 3 / 2 : FirstReplaceCapacity;
+    const std::size_t fl = std::char_traits<WCHAR>::length(ra->findText);
+    if (!matched) matched = ra->findText;
+    const bool other = std::char_traits<WCHAR>::compare(matched, ra->findText, fl) != 0;
+    if (r.offset == r.realLineIndex || (other && !ra->originals)) {
+        std::uint32_t capacity = r.realLineIndex;
+        if (r.offset == r.realLineIndex)
+            capacity = r.realLineIndex ? r.realLineIndex * 3 / 2 : FirstReplaceCapacity;
         std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(ReplacePosition);
         void* grown = ra->positions ? ce::LocalReAlloc(ra->positions, bytes, ce::LMEM_MOVEABLE)
                                     : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
-        if (!grown) {
+        if (grown) ra->positions = static_cast<ReplacePosition*>(grown);
+        // The removed texts are kept from the first one that is not findText on.
+        void* texts = nullptr;
+        if (grown && (ra->originals || other)) {
+            bytes = static_cast<std::size_t>(capacity) * fl * sizeof(WCHAR);
+            texts = ra->originals ? ce::LocalReAlloc(ra->originals, bytes, ce::LMEM_MOVEABLE)
+                                  : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
+            if (texts && !ra->originals)
+                for (std::uint32_t i = 0; i < r.offset; ++i)
+                    std::char_traits<WCHAR>::copy(static_cast<WCHAR*>(texts) + i * fl, ra->findText,
+                                                  fl);
+            if (texts) ra->originals = static_cast<WCHAR*>(texts);
+        }
+        if (!grown || ((ra->originals || other) && !texts)) {
             ClearHistory(h);
             return 0;
         }
-        ra->positions = static_cast<ReplacePosition*>(grown);
         r.realLineIndex = capacity;
     }
+    if (ra->originals) std::char_traits<WCHAR>::copy(ra->originals + r.offset * fl, matched, fl);
     ra->positions[r.offset++] = ReplacePosition{offset, realLineIndex};
     return 1;
 }

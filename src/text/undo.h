@@ -24,7 +24,9 @@ int UndoSetRangeText(const DisplayLine* a, std::uint32_t i, const DisplayLine* b
 int UndoSetEndPosition(std::uint32_t realLineIndex, std::uint32_t offset, std::uint32_t kind);
 int UndoBeginReplaceAll(const WCHAR* findText, const WCHAR* replaceText);
 // Works while replaying too; only ever appends to a replace-all record being filled.
-int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset);
+// `matched`: the text the replacement removes (findText's length), or none for findText itself.
+int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
+                           const WCHAR* matched = nullptr);
 int UndoCommit();
 
 int CanUndo(const UndoHistory* h);

@@ -391,8 +391,8 @@ protected:
         return fonts_[static_cast<std::size_t>(k)];
     }
 
-    void Find(std::uint32_t flags, const std::u16string& find, const std::u16string& replacement,
-              std::int32_t* count) {
+    ce::LRESULT Find(std::uint32_t flags, const std::u16string& find,
+                     const std::u16string& replacement, std::int32_t* count) {
         std::u16string f = find, r = replacement;
         FindRequest q{};
         q.size = sizeof(FindRequest);
@@ -401,8 +401,30 @@ protected:
         q.replaceText = r.data();
         q.replaceTextBytes = static_cast<std::uint32_t>((r.size() + 1) * 2);
         q.flags = flags;
-        Send(EDM_FIND_REPLACE, reinterpret_cast<ce::WPARAM>(&q),
-             reinterpret_cast<ce::LPARAM>(count));
+        return Send(EDM_FIND_REPLACE, reinterpret_cast<ce::WPARAM>(&q),
+                    reinterpret_cast<ce::LPARAM>(count));
+    }
+
+    // The match a search from the caret finds, as (RealLine, start), or none.
+    static std::optional<Pos> ExpectedMatch(const std::vector<std::u16string>& raw, Pos from,
+                                            const Matcher& m, bool down) {
+        const std::size_t n = m.find.size();
+        if (down) {
+            for (std::uint32_t line = from.line; line < raw.size(); ++line) {
+                const std::size_t k = m.Next(raw[line], line == from.line ? from.offset : 0);
+                if (k != std::u16string::npos) return Pos{line, static_cast<std::uint32_t>(k)};
+            }
+            return std::nullopt;
+        }
+        for (std::uint32_t line = from.line + 1; line-- > 0;) {
+            const std::size_t end = line == from.line ? from.offset : raw[line].size();
+            std::optional<Pos> last;
+            for (std::size_t k = m.Next(raw[line], 0); k != std::u16string::npos && k + n <= end;
+                 k = m.Next(raw[line], k + 1))
+                last = Pos{line, static_cast<std::uint32_t>(k)};
+            if (last) return last;
+        }
+        return std::nullopt;
     }
     Matcher MatcherFor(std::uint32_t flags, const std::u16string& find) const {
         return Matcher{find, (flags & FIND_MATCH_CASE) != 0, (flags & FIND_WHOLE_WORD) != 0,
@@ -638,7 +660,24 @@ protected:
             step.replacement = replacement;
             step.flags = flags;
             if (a.op == "find") {
-                Find(FIND_NEXT | flags, find, u"", nullptr);
+                const bool fromCaret = (Caret().flags & CaretWasMoved) != 0;
+                const ce::LRESULT r = Find(FIND_NEXT | flags, find, u"", nullptr);
+                // From the caret the match is known; from an earlier match it must be one.
+                std::optional<Pos> expected;
+                if (fromCaret && !find.empty())
+                    expected = ExpectedMatch(raw, caret, m, (flags & FIND_DOWN) != 0);
+                Pos a0, a1;
+                if (Sel().active) Ordered(&a0, &a1);
+                const bool found = !find.empty() && r == 0;
+                if (found &&
+                    !(Sel().active && a0.line == a1.line && a1.offset - a0.offset == find.size() &&
+                      m.Next(raw[a0.line], a0.offset) == a0.offset))
+                    return "find selected no match: " + State();
+                if (fromCaret && !find.empty() &&
+                    (found != expected.has_value() || (found && !(a0 == *expected))))
+                    return "find found " + (found ? Str(a0) : std::string("nothing")) +
+                           ", the model " + (expected ? Str(*expected) : std::string("nothing")) +
+                           " " + State();
             } else if (a.op == "repl") {
                 twin = true;
                 step.kind = TwinStep::Replace;
@@ -802,7 +841,8 @@ protected:
             SetText(seg.initial);
             for (std::size_t i = 0; i < seg.steps.size() && i < seg.diverged; ++i) {
                 const TwinStep& st = seg.steps[i];
-                if (st.selected) {
+                // Replace all drops the Selection and keeps the caret where it is.
+                if (st.selected && st.kind != TwinStep::ReplaceAll) {
                     PutCaret(static_cast<int>(st.anchor.line), static_cast<int>(st.anchor.offset));
                     Send(ce::WM_KEYDOWN, VK_SHIFT);
                     PutCaret(static_cast<int>(st.extent.line), static_cast<int>(st.extent.offset));
@@ -871,7 +911,8 @@ protected:
     static std::string Kind(const std::string& failure) {
         const std::size_t colon = failure.find("): ");
         std::string k = colon == std::string::npos ? failure : failure.substr(colon + 3);
-        for (const char* cut : {" after", ",", "\n", " at "})
+        for (const char* cut :
+             {" after", ",", "\n", " at ", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
             if (std::size_t p = k.find(cut); p != std::string::npos) k = k.substr(0, p);
         return k;
     }
@@ -1155,6 +1196,12 @@ TEST_F(EditingModel, Regressions) {
         "dtap:85,91 del del undo size:23,58 enter",
         "wrap:1 size:23,332 indent:11 type:32 font:2 clip:9,1076,97,63,45,99,45,97,9,99,33,97,45 "
         "type:32 type:9 type:103 bs type:32 undo bs",
+        // Undoing a replace all without match case brings back the text in its own case.
+        "clip:45,120,1084,1076,9,120,1076,99,99,10,99,9,45 rall:9,2,67,67 undo redo undo",
+        // A wrapped row never ends between the halves of a surrogate pair.
+        "size:49,103 font:2 wrap:1 load:1084,63,99,122,1086,122,98,98,10,122,121,97,13,10,10,33,"
+        "13,63,44,120,63,1086,32,46,46,99,1086,121,99,32,99 key:3 key:5 type:1095 type:1092 "
+        "type:55357,56832 clip:121,120,121,1076,44,98,44,63,121,1076,97,122,97",
         // A found half of a surrogate pair is selected: the selection's mark cuts the pair.
         "type:55357,56832 type:121 repl:4,1,55357",
         // A resize that scrolls paints the caret's row before the caret was measured again.
