@@ -166,11 +166,14 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
     ce::SetTextColor(dc, normalText);
     ce::SetBkColor(dc, editorState.backgroundColor);
     auto draw = [&](std::uint32_t p, std::uint32_t e) {
-        // A piece that a selection mark made begin inside a pair: the second half is zero wide
-        // in the row's edges and drawn alone would be a glyph of its own.
+        // A selection mark inside a surrogate pair: the pair is drawn whole with the piece
+        // that holds its first half (the second half is zero wide in the row's edges), since
+        // either half drawn alone is a glyph of its own.
         const std::uint32_t from =
             p > dl->start && p < e && IsSurrogatePair(text + p - 1) ? p + 1 : p;
-        ce::ExtTextOutW(dc, Clamp32(x), y, 0, nullptr, text + from, e - from, nullptr);
+        const std::uint32_t to =
+            e > from && e < dl->end && IsSurrogatePair(text + e - 1) ? e + 1 : e;
+        ce::ExtTextOutW(dc, Clamp32(x), y, 0, nullptr, text + from, to - from, nullptr);
         x += pos[e - dl->start] - pos[p - dl->start];
     };
     std::uint32_t p = m;

@@ -190,12 +190,17 @@ std::size_t Global(const std::u16string& flat, Pos p) {
     return g + p.offset;
 }
 
-// The search as the editor runs it over one RealLine's buffer (hidden blanks included).
+// The search as the editor runs it over one RealLine's buffer.
 struct Matcher {
     std::u16string find;
     bool matchCase = false, wholeWord = false;
     std::u16string delimiters;
-    char16_t Fold(char16_t c) const { return matchCase ? c : ce::towupper(c); }
+    // A blank hidden at a wrap point matches the blank it stands for: finds do not depend on
+    // the layout.
+    char16_t Fold(char16_t c) const {
+        c = c == HiddenSpace ? u' ' : c == HiddenTab ? u'\t' : c;
+        return matchCase ? c : ce::towupper(c);
+    }
     bool Delimiter(char16_t c) const {
         if (c == HiddenSpace) c = u' ';
         if (c == HiddenTab) c = u'\t';
@@ -219,8 +224,8 @@ struct Matcher {
     }
 };
 
-// Replace all over the RealLines as the editor holds them. A wrapped RealLine is made one row
-// at its first match, which turns its hidden blanks back into blanks before the next search.
+// Replace all over the RealLines as the editor holds them (hidden blanks included, which
+// match as blanks; a changed RealLine comes out with its blanks restored).
 std::u16string ReplaceAllModel(std::vector<std::u16string> raw, const Matcher& m,
                                const std::u16string& replacement, bool wrapped, int* count) {
     *count = 0;
@@ -683,16 +688,11 @@ protected:
                 step.kind = TwinStep::Replace;
                 // Where the next search begins depends on finds the twin does not make.
                 step.checkCaret = (Caret().flags & CaretWasMoved) != 0;
-                auto equals = [&](bool hidden) {
-                    if (!selected || first.line != last.line ||
-                        last.offset - first.offset != find.size())
-                        return false;
-                    std::u16string line = raw[first.line];
-                    if (!hidden) line = Restored(line);
-                    return line.compare(first.offset, find.size(), find) == 0;
-                };
-                layoutDecided = equals(true) != equals(false);
-                if (equals(true)) {
+                // The Selection must hold the find text exactly; blanks hidden at wrap points
+                // compare as the blanks they stand for.
+                if (selected && first.line == last.line &&
+                    last.offset - first.offset == find.size() &&
+                    Restored(raw[first.line]).compare(first.offset, find.size(), find) == 0) {
                     deleteSelection();
                     sim.Insert(Lines(replacement));
                 }
@@ -1204,6 +1204,7 @@ TEST_F(EditingModel, Regressions) {
         "type:55357,56832 clip:121,120,121,1076,44,98,44,63,121,1076,97,122,97",
         // A found half of a surrogate pair is selected: the selection's mark cuts the pair.
         "type:55357,56832 type:121 repl:4,1,55357",
+        "font:3 type:55357,56832 type:39 find:6,56832,39",
         // A resize that scrolls paints the caret's row before the caret was measured again.
         "wrap:1 load:9,45,32,121,13,63,120,98,13,13,122,98,1076,45,9,1084,97,32,63,1076,10,13,120,"
         "63,9,120,121,98,121,120,1076,10,13,1086,1076,13,33,1084,10,13,120,44,13,10,63,122,1076,"
