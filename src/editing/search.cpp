@@ -300,6 +300,7 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
         if (replacement[i] == u'\r' || replacement[i] == u'\n') return 0;
     SearchPattern pattern;
     if (!PreparePattern(q->findText, fl, MatchModeOf(q->flags), false, &pattern)) return 0;
+    const bool matchCase = (q->flags & FIND_MATCH_CASE) != 0;
 
     OffsetAnchor caretAnchor{&c->at, c->offset, 0};
     RewindToRealLineStart(&caretAnchor);
@@ -353,14 +354,15 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
                                  static_cast<std::uint32_t>(std::uint64_t{n} * (rl - fl)))) {
                     outOfMemory = true;
                 } else {
-                    // Recorded before the matches go: without match case a match may differ
-                    // from findText, and undo brings back what it was.
+                    // Recorded before the text goes: a match that ignored case keeps the
+                    // user's own text for undo.
+                    const WCHAR* merged = row->line->text;
                     for (std::uint32_t j = 0; j < n; ++j)
                         UndoAddReplacePosition(
                             realIndex,
                             static_cast<std::uint32_t>(found[j] + std::int64_t{j} * (rl - fl)),
-                            row->line->text + found[j]);
-                    length = ReplaceRuns(row, length, found, n, fl, replacement, rl);
+                            matchCase ? nullptr : merged + found[j]);
+                    length = ReplaceRuns(row, length, found, n, fl, replacement, rl, 0);
                     count += n;
                 }
             }

@@ -250,19 +250,17 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
     const ReplaceAllRecord* ra = r->data.replaceAll;
     if (count == 0 || !ra || !ra->positions) return 0;
     const ReplacePosition* pos = ra->positions;
-    const WCHAR* removeText = backwards ? ra->replaceText : ra->findText;
-    const WCHAR* insertText = backwards ? ra->findText : ra->replaceText;
-    // The text a replacement removed, where it was not findText itself (no match case).
-    const std::size_t findLength = std::char_traits<WCHAR>::length(ra->findText);
-    auto removed = [&](std::uint32_t i) {
-        return ra->originals ? ra->originals + i * findLength : ra->findText;
+    const auto findLength =
+        static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(ra->findText));
+    const auto replaceLength =
+        static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(ra->replaceText));
+    const std::uint32_t removeLength = backwards ? replaceLength : findLength;
+    const std::uint32_t insertLength = backwards ? findLength : replaceLength;
+    // Undoing puts back what each replacement replaced, which differs from the find text only
+    // after a case-insensitive match; redoing finds that text where the replacement goes.
+    auto removeText = [&](std::uint32_t i) {
+        return backwards ? ra->replaceText : ReplacedText(ra, i, findLength);
     };
-    auto toRemove = [&](std::uint32_t i) { return backwards ? removeText : removed(i); };
-    auto toInsert = [&](std::uint32_t i) { return backwards ? removed(i) : insertText; };
-    const auto removeLength =
-        static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(removeText));
-    const auto insertLength =
-        static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(insertText));
 
     // First a pass that changes nothing: every position must still hold the text to remove, and
     // every RealLine that grows gets its room, so that the edit cannot stop halfway.
@@ -292,8 +290,8 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
             while (fits && j < count && pos[j].realLineIndex == target) {
                 std::int64_t at = static_cast<std::int64_t>(pos[j].offset) - shift;
                 fits = at >= nextFree &&
-                       TextAt(row->line->text, length, static_cast<std::uint32_t>(at), toRemove(j),
-                              removeLength);
+                       TextAt(row->line->text, length, static_cast<std::uint32_t>(at),
+                              removeText(j), removeLength);
                 nextFree = at + removeLength;
                 if (!backwards) shift += static_cast<std::int64_t>(insertLength) - removeLength;
                 ++j;
@@ -344,16 +342,13 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
             for (std::uint32_t m = 0; m < runs; ++m)
                 at[m] = static_cast<std::uint32_t>(pos[line.from + m].offset -
                                                    (backwards ? 0 : step * m));
-            length = ReplaceRuns(row, length, at, runs, removeLength, insertText, insertLength);
-            // Undoing, each match comes back as it was, which without match case may differ
-            // from findText in case.
-            if (backwards && ra->originals)
-                for (std::uint32_t m = 0; m < runs; ++m)
-                    std::char_traits<WCHAR>::copy(
-                        row->line->text + pos[line.from + m].offset -
-                            static_cast<std::uint32_t>(
-                                (static_cast<std::int64_t>(removeLength) - insertLength) * m),
-                        toInsert(line.from + m), insertLength);
+            if (backwards)
+                length = ReplaceRuns(row, length, at, runs, removeLength,
+                                     ReplacedText(ra, line.from, findLength), insertLength,
+                                     ra->originals ? findLength : 0);
+            else
+                length = ReplaceRuns(row, length, at, runs, removeLength, ra->replaceText,
+                                     insertLength, 0);
             if (d->wordWrap) {
                 std::uint32_t rows;
                 WrapForward(dc, row, WrapWidth(d), &rows);

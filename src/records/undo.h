@@ -31,11 +31,17 @@ struct ReplaceAllRecord {
     WCHAR* findText;            // owned, 0-terminated
     WCHAR* replaceText;         // owned, 0-terminated
     ReplacePosition* positions; // owned; capacity and count live in the UndoRecord
-    // Owned: the text each replacement removed, findText's length a position, in the order of
-    // the positions; none while every match was findText itself (a search without match case
-    // also matches other cases, which undo must bring back).
+    // Owned; none while every match equalled findText exactly. Otherwise the text each
+    // replacement replaced (a case-insensitive match keeps the user's case), findText's length
+    // per position, with the capacity of positions.
     WCHAR* originals;
 };
+
+// The findLength units that replacement i replaced.
+inline const WCHAR* ReplacedText(const ReplaceAllRecord* ra, std::uint32_t i,
+                                 std::uint32_t findLength) {
+    return ra->originals ? ra->originals + std::size_t{i} * findLength : ra->findText;
+}
 
 // What `data` holds depends on the kind; the pointers are owned by the record.
 union UndoData {

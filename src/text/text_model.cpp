@@ -83,7 +83,7 @@ int DeleteChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, std
 
 std::uint32_t ReplaceRuns(DisplayLine* dl, std::uint32_t length, const std::uint32_t* at,
                           std::uint32_t count, std::uint32_t removed, const WCHAR* inserted,
-                          std::uint32_t insertedCount) {
+                          std::uint32_t insertedCount, std::uint32_t stride) {
     if (count == 0) return length;
     WCHAR* t = dl->line->text;
     const std::size_t unit = sizeof(WCHAR);
@@ -94,7 +94,8 @@ std::uint32_t ReplaceRuns(DisplayLine* dl, std::uint32_t length, const std::uint
         // Shrinking or the same size: from the left, every piece moves towards the start.
         std::uint32_t w = at[0];
         for (std::uint32_t j = 0; j < count; ++j) {
-            if (insertedCount) std::memcpy(t + w, inserted, insertedCount * unit);
+            if (insertedCount)
+                std::memcpy(t + w, inserted + std::size_t{j} * stride, insertedCount * unit);
             w += insertedCount;
             const std::uint32_t from = at[j] + removed;
             const std::uint32_t to = j + 1 < count ? at[j + 1] : length;
@@ -110,7 +111,7 @@ std::uint32_t ReplaceRuns(DisplayLine* dl, std::uint32_t length, const std::uint
             w -= sourceEnd - from;
             std::memmove(t + w, t + from, std::size_t{sourceEnd - from} * unit);
             w -= insertedCount;
-            std::memcpy(t + w, inserted, insertedCount * unit);
+            std::memcpy(t + w, inserted + std::size_t{j} * stride, insertedCount * unit);
             sourceEnd = at[j];
         }
     }

@@ -70,12 +70,13 @@ int InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, con
 int DeleteChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, std::uint32_t count);
 // The text that DeleteChars of `removed` characters and InsertChars of `inserted` ones at each
 // of `count` offsets would leave (at: ascending offsets in the current text, runs not
-// overlapping), made in one pass over the line instead of one per run. The room for growth
-// must have been reserved (free). Returns the new length; dl's end and the later rows of the
-// RealLine shift as the primitives would shift them.
+// overlapping), made in one pass over the line instead of one per run. Run j inserts the
+// insertedCount units at inserted + j × stride (stride 0: the same text at every run). The room
+// for growth must have been reserved (free). Returns the new length; dl's end and the later
+// rows of the RealLine shift as the primitives would shift them.
 std::uint32_t ReplaceRuns(DisplayLine* dl, std::uint32_t length, const std::uint32_t* at,
                           std::uint32_t count, std::uint32_t removed, const WCHAR* inserted,
-                          std::uint32_t insertedCount);
+                          std::uint32_t insertedCount, std::uint32_t stride);
 // Deletes [a:i, b:j) and joins a's and b's RealLines. Returns the number of rows freed, or -1
 // when the joined line's buffer cannot grow (nothing changed).
 int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j);

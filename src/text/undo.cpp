@@ -4,6 +4,7 @@
 #include "platform/kernel.h"
 #include "text/text_model.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,12 @@ WCHAR* CopyString(const WCHAR* s) {
     auto* copy = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, n * sizeof(WCHAR)));
     if (copy) std::memcpy(copy, s, n * sizeof(WCHAR));
     return copy;
+}
+
+// The block grown to `bytes` (a new one when there is none yet), or none when memory is short.
+void* Grown(void* block, std::size_t bytes) {
+    return block ? ce::LocalReAlloc(block, bytes, ce::LMEM_MOVEABLE)
+                 : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
 }
 
 } // namespace
@@ -147,36 +154,42 @@ int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
     UndoRecord& r = Slot(h);
     if (r.kind != UndoReplaceAll) return 0;
     ReplaceAllRecord* ra = r.data.replaceAll;
-    const std::size_t fl = std::char_traits<WCHAR>::length(ra->findText);
-    if (!matched) matched = ra->findText;
-    const bool other = std::char_traits<WCHAR>::compare(matched, ra->findText, fl) != 0;
-    if (r.offset == r.realLineIndex || (other && !ra->originals)) {
-        std::uint32_t capacity = r.realLineIndex;
-        if (r.offset == r.realLineIndex)
-            capacity = r.realLineIndex ? r.realLineIndex * 3 / 2 : FirstReplaceCapacity;
-        std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(ReplacePosition);
-        void* grown = ra->positions ? ce::LocalReAlloc(ra->positions, bytes, ce::LMEM_MOVEABLE)
-                                    : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
-        if (grown) ra->positions = static_cast<ReplacePosition*>(grown);
-        // The removed texts are kept from the first one that is not findText on.
-        void* texts = nullptr;
-        if (grown && (ra->originals || other)) {
-            bytes = static_cast<std::size_t>(capacity) * fl * sizeof(WCHAR);
-            texts = ra->originals ? ce::LocalReAlloc(ra->originals, bytes, ce::LMEM_MOVEABLE)
-                                  : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
-            if (texts && !ra->originals)
-                for (std::uint32_t i = 0; i < r.offset; ++i)
-                    std::char_traits<WCHAR>::copy(static_cast<WCHAR*>(texts) + i * fl, ra->findText,
-                                                  fl);
-            if (texts) ra->originals = static_cast<WCHAR*>(texts);
-        }
-        if (!grown || ((ra->originals || other) && !texts)) {
+    // The matched texts are looked at only when a case-insensitive match gives them.
+    const bool keepsTexts = matched || ra->originals;
+    const std::size_t fl = keepsTexts ? std::char_traits<WCHAR>::length(ra->findText) : 0;
+    if (r.offset == r.realLineIndex) {
+        std::uint32_t capacity = r.realLineIndex ? r.realLineIndex * 3 / 2 : FirstReplaceCapacity;
+        void* grown = Grown(ra->positions, std::size_t{capacity} * sizeof(ReplacePosition));
+        if (!grown) {
             ClearHistory(h);
             return 0;
         }
+        ra->positions = static_cast<ReplacePosition*>(grown);
+        if (ra->originals) {
+            grown = Grown(ra->originals, std::size_t{capacity} * fl * sizeof(WCHAR));
+            if (!grown) {
+                ClearHistory(h);
+                return 0;
+            }
+            ra->originals = static_cast<WCHAR*>(grown);
+        }
         r.realLineIndex = capacity;
     }
-    if (ra->originals) std::char_traits<WCHAR>::copy(ra->originals + r.offset * fl, matched, fl);
+    if (matched && !ra->originals && !std::equal(matched, matched + fl, ra->findText)) {
+        // The first match that differs from the find text: every earlier one equalled it.
+        auto* texts = static_cast<WCHAR*>(
+            ce::LocalAlloc(ce::LMEM_FIXED, std::size_t{r.realLineIndex} * fl * sizeof(WCHAR)));
+        if (!texts) {
+            ClearHistory(h);
+            return 0;
+        }
+        for (std::uint32_t i = 0; i < r.offset; ++i)
+            std::memcpy(texts + i * fl, ra->findText, fl * sizeof(WCHAR));
+        ra->originals = texts;
+    }
+    if (ra->originals)
+        std::memcpy(ra->originals + r.offset * fl, matched ? matched : ra->findText,
+                    fl * sizeof(WCHAR));
     ra->positions[r.offset++] = ReplacePosition{offset, realLineIndex};
     return 1;
 }

@@ -23,8 +23,9 @@ int UndoSetRangeText(const DisplayLine* a, std::uint32_t i, const DisplayLine* b
                      std::uint32_t kind);
 int UndoSetEndPosition(std::uint32_t realLineIndex, std::uint32_t offset, std::uint32_t kind);
 int UndoBeginReplaceAll(const WCHAR* findText, const WCHAR* replaceText);
-// Works while replaying too; only ever appends to a replace-all record being filled.
-// `matched`: the text the replacement removes (findText's length), or none for findText itself.
+// Works while replaying too; only ever appends to a replace-all record being filled. matched:
+// the find text's length of units that the replacement replaces, read before it is made; none
+// when they are known to equal the find text (a case-sensitive match).
 int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
                            const WCHAR* matched = nullptr);
 int UndoCommit();

@@ -182,6 +182,51 @@ TEST_F(SearchTest, ReplaceAllDoesNotSearchItsOwnReplacementsAndUndoesInOneStep) 
     EXPECT_EQ(Check(), "");
 }
 
+// Ignoring case, undo puts each match back as it was written, not as the find text reads; a
+// replace all whose matches all equal the find text keeps no copies of them.
+TEST_F(SearchTest, UndoingAReplaceAllThatIgnoredCaseRestoresTheMatchesAsWritten) {
+    // More matches than the first position array holds, the first equal to the find text.
+    std::u16string many, manyReplaced;
+    for (int i = 0; i < 24; ++i) {
+        many += i % 3 ? u"tHE " : u"the ";
+        manyReplaced += u"THE ";
+    }
+    struct Case {
+        std::u16string find, replace, text, replaced;
+        std::uint32_t flags;
+        bool keepsMatches;
+    };
+    const Case cases[] = {
+        {u"the", u"THE", u"the The tHe\r\nno match\r\nend THE\r\n" + many,
+         u"THE THE THE\r\nno match\r\nend THE\r\n" + manyReplaced, 0, true},
+        {u"ёж", u"длинный", u"Ёж ёЖ\r\nЁЖ-ёж ёжик", u"длинный длинный\r\nдлинный-длинный длинныйик",
+         0, true},
+        {u"ab", u"", u"xAbyaBz\r\nab", u"xyz\r\n", 0, true},
+        {u"the", u"a", u"the other\r\nthe", u"a oar\r\na", 0, false},
+        {u"the", u"THE", u"the The tHe", u"THE The tHe", FIND_MATCH_CASE, false},
+    };
+    for (const Case& c : cases) {
+        for (bool wrap : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "case " << &c - cases << (wrap ? ", wrapped" : ""));
+            UseColumns(9);
+            SetWordWrap(wrap);
+            SetText(c.text);
+            ReplaceAll(c.find, c.replace, c.flags);
+            EXPECT_EQ(Text(), c.replaced);
+            EXPECT_EQ(Newest().data.replaceAll->originals != nullptr, c.keepsMatches);
+            EXPECT_EQ(Undo(), 1);
+            EXPECT_EQ(Text(), c.text);
+            EXPECT_EQ(Check(), "");
+            EXPECT_EQ(Redo(), 1);
+            EXPECT_EQ(Text(), c.replaced);
+            EXPECT_EQ(Check(), "");
+            EXPECT_EQ(Undo(), 1);
+            EXPECT_EQ(Text(), c.text);
+            EXPECT_EQ(Check(), "");
+        }
+    }
+}
+
 TEST_F(SearchTest, ReplaceAllRewrapsEveryChangedLineOnce) {
     Wrapped(10, u"one two three four five\r\nsix two");
     EXPECT_EQ(ReplaceAll(u"two", u"2"), 2u);

@@ -531,12 +531,21 @@ TEST_F(FaultSweep, PastingAndDeletingBlocks) {
 
 // ---- replace all ----
 
-// The text with the first n matches of `find` replaced, as replace all makes them in order.
+// The text with the first n matches of `find` replaced, as replace all makes them in order
+// (ignoring the case of ASCII letters unless matchCase).
 std::u16string ReplacedFirst(std::u16string text, const std::u16string& find,
-                             const std::u16string& replace, std::uint32_t n) {
+                             const std::u16string& replace, std::uint32_t n,
+                             bool matchCase = true) {
+    auto folded = [matchCase](std::u16string s) {
+        if (!matchCase)
+            for (char16_t& c : s)
+                c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+        return s;
+    };
+    const std::u16string key = folded(find);
     std::size_t at = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        at = text.find(find, at);
+        at = folded(text).find(key, at);
         if (at == std::u16string::npos) break;
         text.replace(at, find.size(), replace);
         at += replace.size();
@@ -545,55 +554,63 @@ std::u16string ReplacedFirst(std::u16string text, const std::u16string& find,
 }
 
 TEST_F(FaultSweep, ReplaceAllAndItsUndo) {
-    // More matches than the first position array holds, several in one wrapped RealLine.
-    std::u16string text = u"ab ab ab ab ab ab ab ab ab ab ab ab\r\nno match\r\n";
-    for (int i = 0; i < 14; ++i)
-        text += u"x ab\r\n";
-    text += u"ab";
-    static char16_t find[] = u"ab";
-    static char16_t replace[] = u"xyz";
-    static std::uint32_t replaced = 0;
-    auto replaceAll = [](FaultSweep& f) {
-        FindRequest q{sizeof(FindRequest),
-                      nullptr,
-                      find,
-                      sizeof find,
-                      replace,
-                      sizeof replace,
-                      FIND_REPLACE_ALL | FIND_DOWN | FIND_MATCH_CASE};
-        replaced = 0xFFFF;
-        return f.Send(EDM_FIND_REPLACE, reinterpret_cast<ce::WPARAM>(&q),
-                      reinterpret_cast<ce::LPARAM>(&replaced));
-    };
-    auto setup = [text](FaultSweep& f) {
-        f.Wrapped(14, text);
-        f.PutCaret(1, 0);
-        f.Type(u"Q"); // an edit before, which a cleared history loses as well
-        f.PutCaret(3, 2);
-    };
-    Scenario all = Make("replace all", setup, replaceAll);
-    // Short of memory, replace all stops between two replacements and reports those made.
-    for (std::uint32_t n = 1; n < 27; ++n)
-        all.partialActs.push_back([n](FaultSweep& f) {
-            f.SetText(ReplacedFirst(f.Text(), find, replace, n));
-            return ce::LRESULT{0};
-        });
-    all.expect = [](FaultSweep&, long k, ce::LRESULT, const std::u16string& before,
-                    const std::u16string& after) {
-        if (k == 0) {
-            EXPECT_EQ(replaced, 27u);
-        }
-        EXPECT_EQ(after, ReplacedFirst(before, find, replace, replaced));
-    };
-    Report(all.name, Sweep(all));
+    // Ignoring case, the record keeps the text of matches that differ from the find text.
+    for (const bool matchCase : {true, false}) {
+        SCOPED_TRACE(matchCase ? "match case" : "any case");
+        // More matches than the first position array holds, several in one wrapped RealLine;
+        // ignoring case the first match equals the find text and later ones do not.
+        std::u16string text = matchCase ? u"ab ab ab ab ab ab ab ab ab ab ab ab\r\nno match\r\n"
+                                        : u"ab Ab aB AB ab ab ab ab ab ab AB ab\r\nno match\r\n";
+        for (int i = 0; i < 14; ++i)
+            text += matchCase || i % 3 ? u"x ab\r\n" : u"x aB\r\n";
+        text += u"ab";
+        static char16_t find[] = u"ab";
+        static char16_t replace[] = u"xyz";
+        static std::uint32_t replaced = 0;
+        auto replaceAll = [matchCase](FaultSweep& f) {
+            FindRequest q{sizeof(FindRequest),
+                          nullptr,
+                          find,
+                          sizeof find,
+                          replace,
+                          sizeof replace,
+                          FIND_REPLACE_ALL | FIND_DOWN | (matchCase ? FIND_MATCH_CASE : 0u)};
+            replaced = 0xFFFF;
+            return f.Send(EDM_FIND_REPLACE, reinterpret_cast<ce::WPARAM>(&q),
+                          reinterpret_cast<ce::LPARAM>(&replaced));
+        };
+        auto setup = [text](FaultSweep& f) {
+            f.Wrapped(14, text);
+            f.PutCaret(1, 0);
+            f.Type(u"Q"); // an edit before, which a cleared history loses as well
+            f.PutCaret(3, 2);
+        };
+        Scenario all =
+            Make(matchCase ? "replace all" : "replace all ignoring case", setup, replaceAll);
+        // Short of memory, replace all stops between two replacements and reports those made.
+        for (std::uint32_t n = 1; n < 27; ++n)
+            all.partialActs.push_back([n, matchCase](FaultSweep& f) {
+                f.SetText(ReplacedFirst(f.Text(), find, replace, n, matchCase));
+                return ce::LRESULT{0};
+            });
+        all.expect = [matchCase](FaultSweep&, long k, ce::LRESULT, const std::u16string& before,
+                                 const std::u16string& after) {
+            if (k == 0) {
+                EXPECT_EQ(replaced, 27u);
+            }
+            EXPECT_EQ(after, ReplacedFirst(before, find, replace, replaced, matchCase));
+        };
+        Report(all.name, Sweep(all));
 
-    auto afterReplaceAll = [=](FaultSweep& f) {
-        setup(f);
-        replaceAll(f);
-    };
-    const Scenario undo = Make("undo of a replace all", afterReplaceAll,
-                               [](FaultSweep& f) { return f.Send(EDM_UNDO); }, {0});
-    Report(undo.name, Sweep(undo));
+        auto afterReplaceAll = [=](FaultSweep& f) {
+            setup(f);
+            replaceAll(f);
+        };
+        const Scenario undo =
+            Make(matchCase ? "undo of a replace all" : "undo of a replace all ignoring case",
+                 afterReplaceAll, [](FaultSweep& f) { return f.Send(EDM_UNDO); }, {0});
+        Report(undo.name, Sweep(undo));
+    }
 }
 
 // ---- line breaks, layout and Documents ----
