@@ -316,6 +316,13 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     const std::int32_t w = WidthBeforeCaret(c);
     MoveCaretLeft(d, c, t); // the caret now stands before the character to remove
     if (c->offset != o - 1) return 0;
+    // The character is removed from the row that holds it: at the end of a row (an empty one
+    // included) the caret's place is also the start of the next row.
+    while (c->offset >= c->at.line->end && c->at.line->next &&
+           c->at.line->next->line == c->at.line->line) {
+        c->at.line = c->at.line->next;
+        ++c->at.lineIndex;
+    }
 
     DisplayLine* row = c->at.line;
     RealLine* real = row->line;

@@ -1173,6 +1173,15 @@ TEST_F(EditingModel, FixedSeeds) {
     }
 }
 
+// Generated runs that crashed (no shrinking for a crash): Backspace with the caret at the end of
+// an empty row that comes before the row holding the character.
+TEST_F(EditingModel, CrashedRuns) {
+    for (unsigned seed : {3636223237u}) {
+        Run(seed, 300);
+        if (HasFailure()) return;
+    }
+}
+
 // The shrunk cases of the faults the harness found.
 TEST_F(EditingModel, Regressions) {
     const char* cases[] = {
@@ -1243,6 +1252,10 @@ TEST_F(EditingModel, ReplayGiven) {
 TEST_F(EditingModel, LongRun) {
     const char* seconds = std::getenv("WF_MODEL_SECONDS");
     if (!seconds) GTEST_SKIP() << "set WF_MODEL_SECONDS for a long run";
+    if (const char* one = std::getenv("WF_MODEL_RUN")) {
+        Run(static_cast<unsigned>(std::strtoul(one, nullptr, 10)), 300);
+        return;
+    }
     const char* given = std::getenv("WF_MODEL_SEED");
     const unsigned master =
         given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
@@ -1256,6 +1269,10 @@ TEST_F(EditingModel, LongRun) {
     while (std::chrono::steady_clock::now() - start < budget && failures < 5) {
         const unsigned seed = seeds();
         const std::size_t reported = reports_;
+        // A crash ends the program: the last run printed is the one to replay
+        // (WF_MODEL_RUN=seed runs it alone).
+        std::printf("run %zu seed %u\n", runs + 1, seed);
+        std::fflush(stdout);
         actions += Run(seed, 300);
         ++runs;
         if (reports_ != reported) {
