@@ -36,7 +36,11 @@ test-sanitize: deps
 	cmake -S . -B $(BUILD)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
 		-DWF_SANITIZE=ON -DWF_BENCH=OFF
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS) -E '^e2e\.'
+	@# The desktop program in Xvfb: the system's desktop libraries (D-Bus, X) lose memory that is
+	@# not ours, so there only the leak check is off.
+	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir $(BUILD)-sanitize --output-on-failure \
+		--no-tests=error -R '^e2e\.'
 
 # Random editing against the string model for FUZZ_SECONDS with a random seed, which it prints
 # first (WF_MODEL_SEED=n repeats one); a failure is shrunk and printed as a replayable case.
