@@ -234,8 +234,9 @@ Slab* PackOf(const void* p) {
 }
 
 void ReleasePacked(Slab* s) {
-    // The block goes when its last line does, unless it is still being filled.
-    if (--s->live == 0 && s != heap.pack) ReleaseSlab(s);
+    // The block goes when its last line does, also the one being filled: closing the last
+    // Document gives all of its memory back.
+    if (--s->live == 0) ReleaseSlab(s);
 }
 
 // A new block for packed text, registered like a slab so that a line's buffer finds it.
@@ -432,7 +433,10 @@ RealLine* NewPackedRealLine(std::uint32_t chars) {
         if (old && old->live == 0) ReleaseSlab(old);
     }
     RealLine* r = AllocRealLine();
-    if (!r) return nullptr;
+    if (!r) {
+        if (s->live == 0) ReleaseSlab(s); // a new block nothing went into
+        return nullptr;
+    }
     r->text = reinterpret_cast<WCHAR*>(s->bump);
     r->capacity = chars;
     s->bump += bytes;
