@@ -262,8 +262,15 @@ int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, st
                 std::uint32_t before = RowsToRealLineEnd(p);
                 std::uint32_t count;
                 WrapForward(dc, p, width, &count);
+                // A row that cannot be broken (one character wider than the wrap width) keeps
+                // the row the deletion emptied after it.
+                if (p->next && p->next->line == real && p->next->start == p->next->end) {
+                    std::uint32_t r;
+                    ReflowBackward(dc, p, width, &r);
+                }
                 removed += static_cast<std::int64_t>(before) - RowsToRealLineEnd(p);
-            } else if (w < width) {
+            } else {
+                // A full row too may be followed by a row the deletion emptied.
                 for (DisplayLine* x = p; x && x->line == real;) {
                     std::uint32_t r;
                     x = ReflowBackward(dc, x, width, &r);

@@ -1218,6 +1218,11 @@ TEST_F(EditingModel, Regressions) {
         "wrap:1 load:9,45,32,121,13,63,120,98,13,13,122,98,1076,45,9,1084,97,32,63,1076,10,13,120,"
         "63,9,120,121,98,121,120,1076,10,13,1086,1076,13,33,1084,10,13,120,44,13,10,63,122,1076,"
         "1086,1076,99,1084,46,10,46,9,97,32 key:3 key:3 size:45,43 key:3 size:162,283",
+        // Deleting all of a continuation row after a full row leaves no empty row behind.
+        "clip:10,1084,9,44,10,121,1086 clip:13,1084,121,13,13,1076,122,1086,97,46,98 dtap:1,63 "
+        "key:3 tab:40 key:3 wrap:1 type:9 skey:3,4 bs",
+        "smart:1 size:23,70 wrap:1 type:107 type:53 tap:14,45 type:1097 type:117 enter type:32 "
+        "type:9 bs type:46 type:45 bs",
     };
     for (const char* c : cases)
         EXPECT_EQ(Replay(Parse(c)), "") << c;
