@@ -48,6 +48,11 @@ void RelocateViewAnchors(Document* d, ViewAnchors& v) {
             --left;
         }
     }
+    // Ends on either side of a row seam select nothing; once the seam is gone they are one
+    // place, and a Selection of nothing is none.
+    Selection& s = d->selection;
+    if (s.active && s.anchor.line == s.extent.line && s.anchorOffset == s.extentOffset)
+        s.active = 0;
 }
 
 // The caret's positions when they cover its row, else none (callers then measure).

@@ -1223,6 +1223,9 @@ TEST_F(EditingModel, Regressions) {
         "key:3 tab:40 key:3 wrap:1 type:9 skey:3,4 bs",
         "smart:1 size:23,70 wrap:1 type:107 type:53 tap:14,45 type:1097 type:117 enter type:32 "
         "type:9 bs type:46 type:45 bs",
+        // A resize joins the rows on either side of an empty Selection's ends.
+        "size:125,161 wrap:1 load:122,1076 type:9 type:48 clip:32,98,45,1086,45 type:41 type:34 "
+        "type:105 enter bs type:65 type:39 type:32 skey:1,1 size:187,183",
     };
     for (const char* c : cases)
         EXPECT_EQ(Replay(Parse(c)), "") << c;
