@@ -407,7 +407,8 @@ int HandlePaste() {
 
 int HandleDelete() {
     EditorState& e = editorState;
-    if (e.selection->active) return DeleteSelection(e.document, e.caret, e.selection, e.top);
+    if (DropSelectionOfNothing(e.document, e.caret, e.selection, e.top))
+        return DeleteSelection(e.document, e.caret, e.selection, e.top);
     return BackspaceAtCaret(e.document, e.caret, e.top);
 }
 

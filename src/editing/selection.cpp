@@ -211,6 +211,15 @@ void ExtendSelectionToCaret(const Document* d, const TextPosition* c, Selection*
     RedrawSelectionChange(editorState.window, d, t, s, c->positions);
 }
 
+bool DropSelectionOfNothing(const Document* d, const TextPosition* c, Selection* s,
+                            const LinePosition* t) {
+    if (!s->active) return false;
+    if (s->anchor.line->line != s->extent.line->line || s->anchorOffset != s->extentOffset)
+        return true;
+    DropSelection(d, c, s, t, true);
+    return false;
+}
+
 bool AnchorIsCurrent(const Document* d, const Selection* s) {
     // Walk from the caret, whose place is always current, to the anchor's recorded row.
     LinePosition p = d->caret.at;

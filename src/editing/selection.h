@@ -37,6 +37,11 @@ void SetAnchorAtCaret(Selection* s, const TextPosition* c);
 // passed when withPositions is set.
 void DropSelection(const Document* d, const TextPosition* c, Selection* s, const LinePosition* t,
                    bool withPositions);
+// Whether the Delete and Backspace keys are to remove the Selection. Ends on either side of a row
+// seam are an active Selection of no characters: it is dropped, and the key removes a character
+// as it would at the same place laid out otherwise.
+bool DropSelectionOfNothing(const Document* d, const TextPosition* c, Selection* s,
+                            const LinePosition* t);
 // SaveSelection, SetSelectionExtent(extend) to the caret, RedrawSelectionChange with the
 // caret's positions.
 void ExtendSelectionToCaret(const Document* d, const TextPosition* c, Selection* s,

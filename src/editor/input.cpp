@@ -108,7 +108,7 @@ void KeyDown(ce::UINT vk) {
         NavigationKey(vk);
         break;
     case ce::VK_DELETE:
-        if (n.s->active)
+        if (DropSelectionOfNothing(n.d, n.c, n.s, n.t))
             DeleteSelection(n.d, n.c, n.s, n.t);
         else
             DeleteAtCaret(n.d, n.c, n.t);
@@ -161,7 +161,7 @@ void Character(ce::WCHAR ch) {
     }
     n = Now();
     if (ch == 0x08) {
-        if (n.s->active)
+        if (DropSelectionOfNothing(n.d, n.c, n.s, n.t))
             DeleteSelection(n.d, n.c, n.s, n.t);
         else
             BackspaceAtCaret(n.d, n.c, n.t);

@@ -60,6 +60,11 @@ TEST_F(SelectionTest, ASelectionOverAWrapBoundaryIsActiveWithoutCharacters) {
     EXPECT_EQ(Selected(), "0:28-1:28");
     EXPECT_EQ(Send(EDM_HAS_SELECTION, 0), 1);
     EXPECT_EQ(Check(), "");
+    // It holds no character: Delete drops it and removes the character after the caret.
+    Key(VK_DELETE);
+    EXPECT_EQ(Text(), u"one two three four five six even eight");
+    EXPECT_EQ(Send(EDM_HAS_SELECTION, 0), 0);
+    EXPECT_EQ(Check(), "");
 }
 
 TEST_F(SelectionTest, SelectAllSelectsEverythingAndNothingInAnEmptyDocument) {

@@ -576,7 +576,7 @@ protected:
         } else if (a.op == "bs") {
             twin = true;
             step.chars = u"\b";
-            if (selected)
+            if (selected && !(first == last))
                 deleteSelection();
             else
                 sim.Backspace();
@@ -584,7 +584,7 @@ protected:
         } else if (a.op == "del") {
             twin = true;
             step.kind = TwinStep::DeleteKey;
-            if (selected)
+            if (selected && !(first == last))
                 deleteSelection();
             else
                 sim.Delete();
@@ -1226,6 +1226,9 @@ TEST_F(EditingModel, Regressions) {
         // A resize joins the rows on either side of an empty Selection's ends.
         "size:125,161 wrap:1 load:122,1076 type:9 type:48 clip:32,98,45,1086,45 type:41 type:34 "
         "type:105 enter bs type:65 type:39 type:32 skey:1,1 size:187,183",
+        // Delete with the ends of the Selection on either side of a row seam removes a character.
+        "wrap:1 indent:15 new enter enter size:45,345 clip:46,1076,32,121,121,120,13,13,1076,1086 "
+        "sel:0 font:2 close paste paste key:6 key:6 del enter dtap:15,56 type:117 shtap:9,69 del",
     };
     for (const char* c : cases)
         EXPECT_EQ(Replay(Parse(c)), "") << c;
