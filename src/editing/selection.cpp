@@ -36,6 +36,11 @@ void Ordered(const Selection& s, End* first, End* last) {
 std::int64_t ClientX(const Document* d, const DisplayLine* dl, std::uint32_t offset,
                      const std::int32_t* positions) {
     offset = std::clamp(offset, dl->start, dl->end);
+    // A mark between the halves of a surrogate pair: the pair is drawn whole on the marked side,
+    // so the change reaches past its glyph.
+    if (offset > dl->start && offset < dl->end && IsHighSurrogate(dl->line->text[offset - 1]) &&
+        IsLowSurrogate(dl->line->text[offset]))
+        ++offset;
     const TextPosition& c = d->caret;
     if (dl != c.at.line || c.positionsCapacity < dl->end - dl->start + 1) positions = nullptr;
     return static_cast<std::int64_t>(

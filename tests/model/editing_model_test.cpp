@@ -1229,6 +1229,8 @@ TEST_F(EditingModel, Regressions) {
         // Delete with the ends of the Selection on either side of a row seam removes a character.
         "wrap:1 indent:15 new enter enter size:45,345 clip:46,1076,32,121,121,120,13,13,1076,1086 "
         "sel:0 font:2 close paste paste key:6 key:6 del enter dtap:15,56 type:117 shtap:9,69 del",
+        // A replace selects a match that ends between the halves of a surrogate pair.
+        "font:3 clip:97,63,46 type:32 type:55297,56375 repl:20,3,46,32,55297,88,89",
     };
     for (const char* c : cases)
         EXPECT_EQ(Replay(Parse(c)), "") << c;
