@@ -386,6 +386,9 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
     t->lineIndex = CountDisplayLines(head->next, t->line);
     if (!LocateOffset(&caretAnchor)) c->offset = c->at.line->end;
     c->at.lineIndex = CountDisplayLines(head->next, c->at.line);
+    // Its place is kept in the text: on a hidden blank that begins a row it stands at the end of
+    // the row before, or the caret's report below would move it past the blank.
+    KeepCaretBeforeHiddenBlank(d, c);
     UpdateCaretX(d, c);
     EnsureCaretVisible(d, c, t);
     UpdateScrollBars(d, c, t);

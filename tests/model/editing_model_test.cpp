@@ -1231,6 +1231,9 @@ TEST_F(EditingModel, Regressions) {
         "sel:0 font:2 close paste paste key:6 key:6 del enter dtap:15,56 type:117 shtap:9,69 del",
         // A replace selects a match that ends between the halves of a surrogate pair.
         "font:3 clip:97,63,46 type:32 type:55297,56375 repl:20,3,46,32,55297,88,89",
+        // Replace all leaves the caret where it was when it stood before a hidden blank.
+        "clip:1086,9,120,1084,1076,10,13,33 tab:3 wrap:1 size:24,84 repl:2,1,1054,88,89 "
+        "rall:48,2,1052,1044,1052,1044,45",
     };
     for (const char* c : cases)
         EXPECT_EQ(Replay(Parse(c)), "") << c;
