@@ -160,17 +160,29 @@ void GiveQuarterBack(void* slab) {
     ce::LocalFree(slab); // a slab made when the region table was full
 }
 
+// The table of blocks, kept sorted by address so that a pointer finds its block.
+bool RoomInTable() {
+    if (heap.tableCount < heap.tableCapacity) return true;
+    std::size_t cap = heap.tableCapacity ? heap.tableCapacity * 2 : 64;
+    void* grown = heap.table ? ce::LocalReAlloc(heap.table, cap * sizeof(Slab*), ce::LMEM_MOVEABLE)
+                             : ce::LocalAlloc(ce::LMEM_FIXED, cap * sizeof(Slab*));
+    if (!grown) return false;
+    heap.table = static_cast<Slab**>(grown);
+    heap.tableCapacity = cap;
+    return true;
+}
+
+void AddToTable(Slab* s) {
+    std::size_t at = heap.tableCount == 0 ? 0 : TableSlot(s);
+    at = (at == heap.tableCount) ? 0 : at + 1;
+    std::memmove(heap.table + at + 1, heap.table + at, (heap.tableCount - at) * sizeof(Slab*));
+    heap.table[at] = s;
+    ++heap.tableCount;
+}
+
 Slab* NewSlab(int k) {
     SizeClass& c = heap.classes[k];
-    if (heap.tableCount == heap.tableCapacity) {
-        std::size_t cap = heap.tableCapacity ? heap.tableCapacity * 2 : 64;
-        void* grown = heap.table
-                          ? ce::LocalReAlloc(heap.table, cap * sizeof(Slab*), ce::LMEM_MOVEABLE)
-                          : ce::LocalAlloc(ce::LMEM_FIXED, cap * sizeof(Slab*));
-        if (!grown) return nullptr;
-        heap.table = static_cast<Slab**>(grown);
-        heap.tableCapacity = cap;
-    }
+    if (!RoomInTable()) return nullptr;
     std::size_t bytes = c.nextSlabBytes ? c.nextSlabBytes : FirstSlabBytes;
     void* block = bytes == MaxSlabBytes ? TakeQuarter() : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
     if (!block) return nullptr;
@@ -190,11 +202,7 @@ Slab* NewSlab(int k) {
     s->sizeClass = static_cast<std::uint16_t>(k);
     LinkOpen(s);
 
-    std::size_t at = heap.tableCount == 0 ? 0 : TableSlot(s);
-    at = (at == heap.tableCount) ? 0 : at + 1;
-    std::memmove(heap.table + at + 1, heap.table + at, (heap.tableCount - at) * sizeof(Slab*));
-    heap.table[at] = s;
-    ++heap.tableCount;
+    AddToTable(s);
     heap.slabBytes += bytes;
     return s;
 }
@@ -241,15 +249,7 @@ void ReleasePacked(Slab* s) {
 
 // A new block for packed text, registered like a slab so that a line's buffer finds it.
 Slab* NewPackBlock() {
-    if (heap.tableCount == heap.tableCapacity) {
-        std::size_t cap = heap.tableCapacity ? heap.tableCapacity * 2 : 64;
-        void* grown = heap.table
-                          ? ce::LocalReAlloc(heap.table, cap * sizeof(Slab*), ce::LMEM_MOVEABLE)
-                          : ce::LocalAlloc(ce::LMEM_FIXED, cap * sizeof(Slab*));
-        if (!grown) return nullptr;
-        heap.table = static_cast<Slab**>(grown);
-        heap.tableCapacity = cap;
-    }
+    if (!RoomInTable()) return nullptr;
     void* block = ce::VirtualAlloc(nullptr, PackBlockBytes, ce::MEM_COMMIT | ce::MEM_RESERVE,
                                    ce::PAGE_READWRITE);
     if (!block) return nullptr;
@@ -263,11 +263,7 @@ Slab* NewPackBlock() {
     s->sizeClass = PackClass;
     s->open = false;
     s->prevOpen = s->nextOpen = nullptr;
-    std::size_t at = heap.tableCount == 0 ? 0 : TableSlot(s);
-    at = (at == heap.tableCount) ? 0 : at + 1;
-    std::memmove(heap.table + at + 1, heap.table + at, (heap.tableCount - at) * sizeof(Slab*));
-    heap.table[at] = s;
-    ++heap.tableCount;
+    AddToTable(s);
     ++heap.packBlocks;
     return s;
 }
