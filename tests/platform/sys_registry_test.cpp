@@ -186,6 +186,11 @@ TEST_F(SysRegistry, DamagedFileIsAnErrorAndIsKeptAside) {
         "wrenfold registry 1\nkey \"HKEY_CLASSES_ROOT\" \"a\"\nvalue \"b\" dword "
         "99999999999\nend\n",
         std::string("\0\0\0\0", 4),
+        // Names holding a NUL could be listed but never opened or read by name.
+        std::string("wrenfold registry 1\nkey \"HKEY_CLASSES_ROOT\" \"op\0en\"\nend\n", 56),
+        std::string(
+            "wrenfold registry 1\nkey \"HKEY_CLASSES_ROOT\" \"a\"\nvalue \"n\0\" dword 1\nend\n",
+            71),
     };
     for (const std::string& damaged : cases) {
         std::filesystem::remove(File("registry.dat.bad"));

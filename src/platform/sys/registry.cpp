@@ -285,13 +285,14 @@ std::string Parse(Registry& r, const std::string& content) {
             for (std::size_t i = 2; i < t.size(); ++i) {
                 const std::u16string& n = t[i].text;
                 if (!t[i].quoted || n.empty() || n.size() > kMaxNameLength ||
-                    n.find(u'\\') != std::u16string::npos)
-                    return where + "bad key name";
+                    n.find_first_of(std::u16string_view(u"\\\0", 2)) != std::u16string::npos)
+                    return where + "bad key name"; // a name the API could not ask for again
                 current = AddChild(current, n);
             }
         } else if (word == u"value") {
             if (current == nullptr) return where + "value outside a key";
             if (t.size() < 3 || !t[1].quoted || t[2].quoted) return where + "malformed value";
+            if (t[1].text.find(u'\0') != std::u16string::npos) return where + "bad value name";
             const std::u16string& kind = t[2].text;
             if ((kind == u"sz" || kind == u"expand_sz") && t.size() == 4 && t[3].quoted) {
                 std::u16string s = t[3].text;
