@@ -37,6 +37,10 @@ struct LineChain {
     std::uint32_t count = 0;
     std::uint32_t widestWidth = 0;
     std::int32_t widestIndex = 0;
+    // The widest line sizes the horizontal scroll bar of a Document without word wrap; with
+    // wrap it is not kept (it is found again when wrap goes off), and measuring every line for
+    // it would only slow the load down before the wrap measures the lines anyway.
+    bool measure = true;
 
     void Free() {
         FreeDisplayLines(firstRow);
@@ -138,7 +142,8 @@ bool AppendLine(LineChain& chain, const char* bytes, std::size_t n, std::int32_t
     else
         chain.firstReal = r;
     chain.lastReal = r;
-    const auto width = static_cast<std::uint32_t>(TextWidth(dc, r->text, 0, length, nullptr));
+    const auto width =
+        chain.measure ? static_cast<std::uint32_t>(TextWidth(dc, r->text, 0, length, nullptr)) : 0;
     if (width > chain.widestWidth) {
         chain.widestWidth = width;
         chain.widestIndex = static_cast<std::int32_t>(chain.count);
@@ -284,6 +289,7 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
         return ErrSeek;
     }
     LineChain chain;
+    chain.measure = !d->wordWrap;
     const int result = ReadLines(f, size, used, chain);
     ce::fclose(f);
     if (result != 0) {

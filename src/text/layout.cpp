@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace wf {
 namespace {
@@ -176,9 +177,18 @@ bool ExtendEdges(ce::HDC dc, const WCHAR* text, std::uint32_t from, std::uint32_
     }
     std::int32_t* p = e.positionBuffer + (*covered - *base);
     const std::int32_t at = *p;
-    MeasurePositions(dc, text + *covered, to - *covered, p);
-    for (std::uint32_t k = 0; k <= to - *covered; ++k)
-        p[k] = ClampWidth(static_cast<std::int64_t>(p[k]) + at);
+    const std::uint32_t n = to - *covered;
+    MeasurePositions(dc, text + *covered, n, p);
+    // Edges only grow along a run, so the last one tells whether any sum can overflow; when
+    // none can, the plain sums vectorize.
+    const std::int64_t last = static_cast<std::int64_t>(p[n]) + at;
+    if (at >= 0 && p[0] >= 0 && last <= INT32_MAX && last >= at) {
+        for (std::uint32_t k = 0; k <= n; ++k)
+            p[k] += at;
+    } else {
+        for (std::uint32_t k = 0; k <= n; ++k)
+            p[k] = ClampWidth(static_cast<std::int64_t>(p[k]) + at);
+    }
     *covered = to;
     return true;
 }
@@ -267,6 +277,56 @@ std::uint32_t FitChars(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
     // Bisection from the hint over the known edges.
     const std::int32_t* p = positions;
     auto edge = [&](std::uint32_t k) { return p[k - start] - p[0]; };
+    // Edges only grow: the last character that ends short of maxWidth is looked for near where
+    // the row's average width puts it, a few steps either way, and by a bisection without a
+    // branch per step beyond that. The break follows from it unless characters of no width sit
+    // exactly on maxWidth: which of them the bisection below stops at depends on its path, so
+    // that case takes the path itself.
+    {
+        const std::int64_t limit = static_cast<std::int64_t>(p[0]) + maxWidth;
+        const std::uint32_t n = end - start;
+        auto lastBelow = [&](std::uint32_t lo, std::uint32_t hi) { // p[lo] < limit
+            const std::int32_t* first = p + lo;
+            for (std::uint32_t count = hi - lo + 1; count > 1;) {
+                const std::uint32_t half = count / 2;
+                first = first[half] < limit ? first + half : first;
+                count -= half;
+            }
+            return static_cast<std::uint32_t>(first - p);
+        };
+        std::uint32_t i = n;
+        if (p[n] >= limit) {
+            constexpr int Steps = 8;
+            // total >= maxWidth > 0; a floating-point estimate spares a 64-bit division.
+            const double total = static_cast<double>(static_cast<std::int64_t>(p[n]) - p[0]);
+            i = std::min(static_cast<std::uint32_t>(n * (maxWidth / total)), n - 1);
+            int steps = 0;
+            if (p[i] < limit) {
+                while (p[i + 1] < limit && steps++ < Steps)
+                    ++i;
+                if (p[i + 1] < limit) i = lastBelow(i, n);
+            } else {
+                while (i > 0 && p[i] >= limit && steps++ < Steps)
+                    --i;
+                if (p[i] >= limit) i = lastBelow(0, i);
+            }
+        }
+        const std::uint32_t below = start + i; // edge(below) < maxWidth
+        if (below == end) {
+            *width = edge(end);
+            return end > start ? AfterPair(text, end, end) : end;
+        }
+        const std::int32_t next = edge(below + 1);
+        if (next > maxWidth) {
+            *width = edge(below);
+            return below > start ? AfterPair(text, below, end) : below;
+        }
+        if (below + 1 == end || edge(below + 2) > maxWidth) {
+            *width = maxWidth;
+            return AfterPair(text, below + 1, end);
+        }
+    }
+    // Bisection from the hint over the known edges.
     std::uint32_t lo = start, hi = end;
     std::uint32_t mid = std::clamp(hint, start, end);
     while (lo < hi) {
@@ -407,23 +467,239 @@ std::int32_t RewrapRealLine(DisplayLine* dl, std::int32_t maxWidth, bool* outOfM
     return static_cast<std::int32_t>(count) - static_cast<std::int32_t>(old);
 }
 
-std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth,
-                        bool* outOfMemory) {
-    if (direction != 0 && direction != 1) return 0;
-    EditorDC dc(nullptr);
+namespace {
+
+// Showing the vertical scroll bar narrows the window right after a relayout that made more rows
+// than fit, and the narrowing pass that follows would walk and measure every row again. The
+// relayout that expects it works out, from the edges it has just measured, which RealLines that
+// pass will change and how; the pass then changes just those. Only RealLines that were one
+// whole row are planned (their edges are all in the position buffer afterwards); anything else
+// drops the plan and the pass goes over every row as usual. The plan is read only while armed
+// (inside a load's first layout or a size handler's scroll-bar update), where nothing can
+// change the text or the rows between the two passes.
+struct PlannedLine {
+    DisplayLine* first;   // the RealLine's first row
+    std::uint32_t rows;   // the rows it will have
+    std::uint32_t starts; // index of the starts of its rows but the first
+};
+
+struct NarrowingPlan {
+    const DisplayLine* head = nullptr; // rows of this Document; none: no plan
+    std::int32_t width = 0;            // the wrap width of the pass it is for
+    std::uint32_t rows = 0;            // rows after the relayout that made it
+    PlannedLine* lines = nullptr;
+    std::size_t lineCount = 0, lineCapacity = 0;
+    std::uint32_t* starts = nullptr;
+    std::size_t startCount = 0, startCapacity = 0;
+};
+
+NarrowingPlan plan;
+int planArmed = 0;
+
+void DropPlan(NarrowingPlan& p) {
+    ce::LocalFree(p.lines);
+    ce::LocalFree(p.starts);
+    p = NarrowingPlan{};
+}
+
+// Room for `more` entries after `count` in a plan array; false (the plan dropped) when memory
+// is short.
+template <class T> bool PlanRoom(T*& data, std::size_t count, std::size_t& capacity, std::size_t more) {
+    if (count + more <= capacity) return true;
+    std::size_t grown = capacity ? capacity * 2 : 16384;
+    while (grown < count + more)
+        grown *= 2;
+    void* q = data ? ce::LocalReAlloc(data, grown * sizeof(T), ce::LMEM_MOVEABLE)
+                   : ce::LocalAlloc(ce::LMEM_FIXED, grown * sizeof(T));
+    if (!q) {
+        DropPlan(plan);
+        return false;
+    }
+    data = static_cast<T*>(q);
+    capacity = grown;
+    return true;
+}
+
+// Plans what the narrowing pass at maxWidth (WrapForward on every row in turn) will make of
+// the n rows that begin at first and hold a whole RealLine of `length` characters, whose edges
+// e[0..length] were measured in one run with every blank shown. That pass measures a row it
+// starts from as the row stands, a hidden blank at its start zero wide, and the rows it pushes
+// text into with that blank shown again; the break search only reads differences of edges, so
+// the first of e's edges moves onto the second while the blank counts as hidden. A row it
+// starts from that is narrower than maxWidth it leaves as it is.
+void PlanLine(ce::HDC dc, DisplayLine* first, std::uint32_t n, std::uint32_t length,
+              std::int32_t* e, std::int32_t maxWidth) {
+    NarrowingPlan& p = plan;
+    const std::size_t at = p.startCount;
+    if (!PlanRoom(p.starts, p.startCount, p.startCapacity, n)) return;
     std::uint32_t rows = 0;
-    DisplayLine* d = head->next;
-    while (d) {
-        std::uint32_t n;
-        if (direction == 0) {
+    for (const DisplayLine* row = first->next; ++rows < n; row = row->next)
+        p.starts[p.startCount++] = row->start;
+    const WCHAR* text = first->line->text;
+    auto start = [&](std::uint32_t i) { return i == 0 ? 0 : p.starts[at + i - 1]; };
+    auto end = [&](std::uint32_t i) { return i + 1 < rows ? p.starts[at + i] : length; };
+    bool changes = false;
+    for (std::uint32_t i = 0; i < rows;) {
+        const std::uint32_t s = start(i);
+        const bool hidden = i > 0 && editorState.hideSpaceSymbols && IsBlank(text[s]);
+        const std::int32_t edge = e[s];
+        if (hidden) e[s] = e[s + 1];
+        const bool fits = static_cast<std::int64_t>(e[end(i)]) - e[s] < maxWidth;
+        std::uint32_t b = fits ? end(i) : RowBreak(dc, text, s, end(i), e + s, maxWidth);
+        e[s] = edge;
+        std::uint32_t cur = i;
+        while (b < end(cur)) {
+            if (cur + 1 == rows) {
+                if (!PlanRoom(p.starts, p.startCount, p.startCapacity, 1)) return;
+                ++p.startCount;
+                ++rows;
+            }
+            p.starts[at + cur] = b;
+            changes = true;
+            b = RowBreak(dc, text, b, end(cur + 1), e + b, maxWidth);
+            ++cur;
+        }
+        i = cur + 1;
+    }
+    if (!changes) {
+        p.startCount = at;
+        return;
+    }
+    if (!PlanRoom(p.lines, p.lineCount, p.lineCapacity, 1)) return;
+    p.lines[p.lineCount++] = PlannedLine{first, rows, static_cast<std::uint32_t>(at)};
+}
+
+// Gives the `existing` rows from first on, which hold a whole RealLine, the planned rows: the
+// first at 0, the others at starts. Shows the blanks hidden at the old row starts and hides
+// those at the new ones, as WrapForward does. False, with nothing changed, when a row cannot be
+// added or the starts do not fit the line.
+bool ApplyPlannedRows(DisplayLine* first, std::uint32_t existing, const std::uint32_t* starts,
+                      std::uint32_t rows) {
+    DisplayLine* last = first;
+    for (std::uint32_t i = 1; i < existing; ++i)
+        last = last->next;
+    const std::uint32_t length = last->end;
+    if (rows < existing) return false;
+    for (std::uint32_t i = 0; i + 1 < rows; ++i)
+        if (starts[i] == 0 || starts[i] >= length || (i > 0 && starts[i] <= starts[i - 1]))
+            return false;
+    DisplayLine* const lastExisting = last;
+    for (std::uint32_t i = existing; i < rows; ++i) {
+        DisplayLine* row = NewDisplayLineAfter(last);
+        if (!row) {
+            for (; last != lastExisting; last = last->prev) {
+                Unlink(last);
+                FreeDisplayLine(last);
+            }
+            return false;
+        }
+        row->line = first->line;
+        row->start = row->end = length;
+        last = row;
+    }
+    DisplayLine* row = first;
+    for (std::uint32_t i = 0; i < rows; ++i, row = row->next) {
+        if (i > 0) {
+            RestoreBlankAt(row);
+            row->start = starts[i - 1];
+        }
+        row->end = i + 1 < rows ? starts[i] : length;
+    }
+    for (row = first->next; row && row->line == first->line; row = row->next)
+        HideBlankAt(row);
+    return true;
+}
+
+// The narrowing pass of a plan: the planned RealLines change, every other one would be left
+// as it is. Returns the new number of rows.
+std::uint32_t FollowPlan(ce::HDC dc, NarrowingPlan& p, std::int32_t maxWidth, bool* outOfMemory) {
+    std::uint32_t rows = p.rows;
+    for (std::size_t k = 0; k < p.lineCount; ++k) {
+        const PlannedLine& line = p.lines[k];
+        RealLine* r = line.first->line;
+        std::uint32_t existing = 1;
+        for (const DisplayLine* x = line.first->next; x && x->line == r; x = x->next)
+            ++existing;
+        if (line.starts + std::size_t{line.rows} - 1 <= p.startCount &&
+            ApplyPlannedRows(line.first, existing, p.starts + line.starts, line.rows)) {
+            rows += line.rows - existing;
+            continue;
+        }
+        // Short of memory: the pass goes through this RealLine's rows itself.
+        for (DisplayLine* d = line.first; d && d->line == r;) {
+            std::uint32_t n;
             d = WrapForward(dc, d, maxWidth, &n, outOfMemory);
             rows += n;
-        } else {
+        }
+        rows -= existing;
+    }
+    return rows;
+}
+
+} // namespace
+
+std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth, bool* outOfMemory,
+                        std::int32_t nextMaxWidth) {
+    // A plan given for these rows is read by this pass only, and only while armed.
+    NarrowingPlan given = std::exchange(plan, NarrowingPlan{});
+    if (!planArmed || given.head != head || given.width != maxWidth || direction != 0)
+        DropPlan(given);
+    if (direction != 0 && direction != 1) return 0;
+    EditorDC dc(nullptr);
+    if (given.head) {
+        const std::uint32_t rows = FollowPlan(dc, given, maxWidth, outOfMemory);
+        DropPlan(given);
+        return rows;
+    }
+    std::uint32_t rows = 0;
+    DisplayLine* d = head->next;
+    if (direction == 1) {
+        while (d) {
+            std::uint32_t n;
             d = ReflowBackward(dc, d, maxWidth, &n);
             ++rows;
         }
+        return rows;
     }
+    if (nextMaxWidth > 0 && nextMaxWidth < maxWidth) {
+        plan.head = head;
+        plan.width = nextMaxWidth;
+    }
+    while (d) {
+        std::uint32_t n;
+        if (plan.head && !IsContinuation(d) && (!d->next || d->next->line != d->line)) {
+            // A RealLine of one row, measured whole by WrapForward.
+            DisplayLine* first = d;
+            const std::uint32_t length = d->end;
+            bool shortOfMemory = false;
+            d = WrapForward(dc, d, maxWidth, &n, &shortOfMemory);
+            rows += n;
+            if (shortOfMemory) {
+                if (outOfMemory) *outOfMemory = true;
+                DropPlan(plan);
+                continue;
+            }
+            PlanLine(dc, first, n, length, editorState.positionBuffer, nextMaxWidth);
+            continue;
+        }
+        if (plan.head) DropPlan(plan);
+        d = WrapForward(dc, d, maxWidth, &n, outOfMemory);
+        rows += n;
+    }
+    plan.rows = rows;
     return rows;
+}
+
+void ForgetNarrowingPlan() {
+    DropPlan(plan);
+}
+
+NarrowingPlanArmed::NarrowingPlanArmed() {
+    ++planArmed;
+}
+
+NarrowingPlanArmed::~NarrowingPlanArmed() {
+    --planArmed;
 }
 
 std::uint32_t FindWidestLine(DisplayLine* first, std::int32_t* index) {

@@ -48,8 +48,20 @@ DisplayLine* ReflowBackward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth,
 std::int32_t RewrapRealLine(DisplayLine* dl, std::int32_t maxWidth, bool* outOfMemory = nullptr);
 // Direction 0: the window got narrower (WrapForward on every row); 1: wider (ReflowBackward).
 // Returns the new number of rows, 0 for any other direction.
+// nextMaxWidth, when below maxWidth, is the wrap width of a narrowing pass expected right after
+// this one (the vertical scroll bar about to appear): this pass then works out what that one
+// will do, so that it need not walk and measure every row again. It uses the plan only while a
+// NarrowingPlanArmed lives; arm it only where nothing can change the text or the rows between
+// the two passes. Every RewrapAll drops the plan it was given, and Forget drops it at once.
 std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth,
-                        bool* outOfMemory = nullptr);
+                        bool* outOfMemory = nullptr, std::int32_t nextMaxWidth = 0);
+void ForgetNarrowingPlan();
+struct NarrowingPlanArmed {
+    NarrowingPlanArmed();
+    ~NarrowingPlanArmed();
+    NarrowingPlanArmed(const NarrowingPlanArmed&) = delete;
+    NarrowingPlanArmed& operator=(const NarrowingPlanArmed&) = delete;
+};
 // Width of the widest row from first on and its index (from first). Warns once per new maximum
 // beyond what the platform can handle.
 std::uint32_t FindWidestLine(DisplayLine* first, std::int32_t* index);

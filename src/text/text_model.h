@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wf {
 
 // Steps in which a RealLine's spare room grows.
@@ -40,13 +44,27 @@ inline WCHAR RestoredBlank(WCHAR c) {
 // typing); in a RealLine they would be taken for wrapped blanks, so they come in as U+FFFD.
 inline constexpr WCHAR ReplacementCharacter = 0xFFFD;
 // The first offset in [from, end) that holds a tab, a HiddenSpace or a HiddenTab (the
-// characters that measuring corrects), or end. Four characters at a time in one 64-bit word,
-// since most text holds none.
+// characters that measuring corrects), or end. Many characters at a time, since most text
+// holds none: eight in a vector register where there is one, else four in a 64-bit word.
 inline std::uint32_t FindTabOrHiddenBlank(const WCHAR* t, std::uint32_t from, std::uint32_t end) {
+    std::uint32_t k = from;
+#if defined(__SSE2__)
+    {
+        const __m128i tab = _mm_set1_epi16(u'\t');
+        const __m128i one = _mm_set1_epi16(1);
+        const __m128i all = _mm_set1_epi16(-1);
+        for (; k + 8 <= end; k += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k));
+            // HiddenTab and HiddenSpace are 0xFFFE and 0xFFFF: the two lanes that become all
+            // ones with the low bit set.
+            const __m128i isHidden = _mm_cmpeq_epi16(_mm_or_si128(v, one), all);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, tab), isHidden))) break;
+        }
+    }
+#endif
     constexpr std::uint64_t ones = 0x0001000100010001ULL, highs = 0x8000800080008000ULL;
     constexpr std::uint64_t tabs = 0x0009000900090009ULL;
     auto hasZeroLane = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-    std::uint32_t k = from;
     for (; k + 4 <= end; k += 4) {
         std::uint64_t w;
         std::memcpy(&w, t + k, sizeof w);

@@ -73,11 +73,29 @@ void SetScrollBar(int bar, int maxPos, ce::UINT page, int pos, ce::UINT mask) {
     ce::SetScrollInfo(editorState.window, bar, &si, ce::TRUE);
 }
 
+// The wrap width right after a narrowing relayout, or 0 when it will not change: more rows
+// than fit (a narrowing pass only adds rows) show the vertical scroll bar if it is not shown
+// yet, and the window loses the bar's width at once.
+std::int32_t WrapWidthAfterScrollBar(const Document* d, std::int32_t width) {
+    if (d->displayLineCount <= d->visibleLineCount) return 0;
+    if (!(ce::GetWindowLongW(editorState.window, ce::GWL_STYLE) & ce::WS_VSCROLL)) return 0;
+    ce::SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = ce::SIF_RANGE | ce::SIF_PAGE;
+    if (!ce::GetScrollInfo(editorState.window, ce::SB_VERT, &si)) return 0;
+    const bool shown =
+        si.nMax > si.nMin && (si.nPage == 0 || static_cast<int>(si.nPage) <= si.nMax - si.nMin);
+    if (shown) return 0;
+    return std::max(0, width - ce::GetSystemMetrics(ce::SM_CXVSCROLL) - editorState.leftIndent);
+}
+
 void Relayout(Document* d, std::int32_t oldWidth, std::int32_t newWidth) {
     if (newWidth == oldWidth) return;
     ViewAnchors v = RewindViewAnchors(d);
-    d->displayLineCount =
-        RewrapAll(d->displayHead, newWidth < oldWidth ? 0 : 1, newWidth - editorState.leftIndent);
+    const int direction = newWidth < oldWidth ? 0 : 1;
+    const std::int32_t next = direction == 0 ? WrapWidthAfterScrollBar(d, newWidth) : 0;
+    d->displayLineCount = RewrapAll(d->displayHead, direction, newWidth - editorState.leftIndent,
+                                    nullptr, next);
     RelocateViewAnchors(d, v);
 }
 
@@ -310,7 +328,14 @@ void HandleSize(Document* d, std::int32_t width, std::int32_t height) {
     // A scroll below paints at once, and the caret's row is drawn from the caret's edges: they
     // must already be those of the row as the relayout left it.
     MeasureCaretLine(&d->caret);
-    UpdateScrollBars(d, &d->caret, &d->top);
+    {
+        // Showing the vertical scroll bar resizes the window at once, and the relayout that
+        // brings may follow the plan the relayout above made for it: nothing changes the text
+        // or the rows in between.
+        NarrowingPlanArmed armed;
+        UpdateScrollBars(d, &d->caret, &d->top);
+    }
+    ForgetNarrowingPlan();
     UpdateCaretX(d, &d->caret);
     PlaceCaret(d, &d->caret, &d->top);
     if (validate) {

@@ -3,6 +3,7 @@
 #include "text/line_alloc.h"
 #include "text_device_test.h"
 
+#include <optional>
 #include <vector>
 
 namespace wf::test {
@@ -318,6 +319,132 @@ TEST_F(LayoutTest, RandomRelayoutsKeepTheTextAndFit) {
         }
         ASSERT_EQ(doc.Lines(), "") << doc.Layout();
         ASSERT_EQ(Text(doc), original) << doc.Layout();
+    }
+}
+
+// The break search over known edges against the search as defined: a bisection from the hint.
+// Characters of no width (spaces of width 0 here) make plateaus on which the bisection's path
+// decides the result.
+TEST_F(LayoutTest, FitCharsWithEdgesAgreesWithTheBisection) {
+    auto bisection = [](const std::int32_t* p, std::uint32_t start, std::uint32_t end,
+                        std::uint32_t hint, std::int32_t maxWidth, std::int32_t* width) {
+        auto edge = [&](std::uint32_t k) { return p[k - start] - p[0]; };
+        std::uint32_t lo = start, hi = end, mid = std::clamp(hint, start, end);
+        while (lo < hi) {
+            const std::int32_t w = edge(mid);
+            if (mid < hi && w < maxWidth && edge(mid + 1) >= maxWidth) {
+                *width = edge(mid + 1) == maxWidth ? maxWidth : w;
+                return edge(mid + 1) == maxWidth ? mid + 1 : mid;
+            }
+            if (w < maxWidth) {
+                lo = lo == mid ? mid + 1 : mid;
+            } else if (w > maxWidth) {
+                hi = mid;
+            } else {
+                *width = maxWidth;
+                return mid;
+            }
+            mid = lo + (hi - lo) / 2;
+        }
+        *width = edge(lo);
+        return lo;
+    };
+    std::uint32_t seed = 5;
+    auto random = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::uint32_t n = random(round < 100 ? 4 : 90);
+        // Letters only, so that no boundary moves for a surrogate pair.
+        std::u16string text(n + 3, u'a');
+        std::vector<std::int32_t> p(n + 1, 17);
+        for (std::uint32_t k = 1; k <= n; ++k)
+            p[k] = p[k - 1] + (random(3) == 0 ? 0 : static_cast<std::int32_t>(random(12)));
+        const std::int32_t maxWidth = 1 + static_cast<std::int32_t>(random(p[n] - p[0] + 20));
+        const std::uint32_t hint = 3 + random(n + 2);
+        SCOPED_TRACE(testing::Message() << "round " << round << " max " << maxWidth);
+        std::int32_t expectedWidth = -1, width = -2;
+        const std::uint32_t expected = bisection(p.data(), 3, 3 + n, hint, maxWidth, &expectedWidth);
+        EXPECT_EQ(FitChars(nullptr, text.data(), 3, 3 + n, hint, maxWidth, p.data(), &width),
+                  expected);
+        EXPECT_EQ(width, expectedWidth);
+    }
+}
+
+// A relayout that expects the scroll bar to narrow the window next plans that narrowing; the
+// narrowing that follows the plan must leave exactly the rows, hidden blanks and row count of
+// the narrowing done the long way.
+TEST_F(LayoutTest, APlannedNarrowingEndsAsTheNarrowingItself) {
+    std::uint32_t seed = 3;
+    auto random = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const char16_t pieces[][3] = {u" ", u"\t", u"a", u"m", u"i", u"W", u"\u0436", u"\U0001F600",
+                                  u"\u0001"};
+    for (int round = 0; round < 400; ++round) {
+        if (round % 2) {
+            UseMono({.charWidth = 1 + static_cast<int>(random(9)),
+                     .spaceWidth = static_cast<int>(random(3)), .tabWidth = 5},
+                    1 + static_cast<int>(random(4)));
+        } else {
+            UseSans();
+        }
+        editorState.wrapType = static_cast<std::uint8_t>(random(2));
+        editorState.hideSpaceSymbols = static_cast<std::uint8_t>(random(4) != 0);
+        std::u16string text;
+        for (std::uint32_t k = random(1500); k > 0; --k) {
+            const std::uint32_t r = random(40);
+            if (r == 0)
+                text += u'\n';
+            else if (r < 12)
+                text += pieces[random(9)];
+            else
+                text += static_cast<char16_t>(u'a' + random(26)); // words of every length
+        }
+        // The scroll bar takes a few pixels; any narrower width must work as well.
+        const std::int32_t width = 1 + static_cast<std::int32_t>(random(160));
+        const std::int32_t next =
+            random(2) ? std::max(1, width - 1 - static_cast<std::int32_t>(random(16)))
+                      : 1 + static_cast<std::int32_t>(random(width));
+        SCOPED_TRACE(testing::Message() << "round " << round << " widths " << width << " "
+                                        << next);
+        TestDoc longWay(text, true), planned(text, true);
+        const std::uint32_t before = RewrapAll(longWay.d.displayHead, 0, width);
+        longWay.d.displayLineCount = RewrapAll(longWay.d.displayHead, 0, next);
+        EXPECT_EQ(RewrapAll(planned.d.displayHead, 0, width, nullptr, next), before);
+        {
+            NarrowingPlanArmed armed;
+            planned.d.displayLineCount = RewrapAll(planned.d.displayHead, 0, next);
+        }
+        ASSERT_EQ(planned.Layout(), longWay.Layout());
+        ASSERT_TRUE(planned.RawRows() == longWay.RawRows()) << "hidden blanks differ";
+        ASSERT_EQ(planned.d.displayLineCount, longWay.d.displayLineCount);
+        ASSERT_EQ(planned.Lines(), "");
+    }
+    // A plan is followed only while armed and only by the pass it was made for: here the rows
+    // are unwrapped after it was made, and following it would cut them where it says.
+    UseMono({});
+    editorState.wrapType = 0;
+    const std::string text = "one two three four five six seven";
+    TestDoc fresh(text, true);
+    for (std::int32_t width : {60, 50}) {
+        const std::uint32_t rows = RewrapAll(fresh.d.displayHead, 0, width);
+        fresh.d.displayLineCount = UnwrapAll(fresh.d.displayHead);
+        for (bool armed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << (armed ? " armed" : ""));
+            TestDoc doc(text, true);
+            RewrapAll(doc.d.displayHead, 0, 100, nullptr, 60);
+            doc.d.displayLineCount = UnwrapAll(doc.d.displayHead);
+            std::optional<NarrowingPlanArmed> arm;
+            if (armed && width != 60) arm.emplace();
+            EXPECT_EQ(RewrapAll(doc.d.displayHead, 0, width), rows);
+            doc.d.displayLineCount = rows;
+            RewrapAll(fresh.d.displayHead, 0, width);
+            EXPECT_EQ(doc.Layout(), fresh.Layout());
+            fresh.d.displayLineCount = UnwrapAll(fresh.d.displayHead);
+        }
     }
 }
 

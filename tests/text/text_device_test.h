@@ -28,19 +28,31 @@ protected:
     // Makes the editor font a monospaced face with these metrics; tab width follows tabSize.
     void UseMono(const ce::testfaces::MonoMetrics& m, int tabSize = 2) {
         ASSERT_TRUE(ce::testfaces::RegisterMonoFace(ce::testfaces::kMonoFace, m));
+        SelectFace(ce::testfaces::kMonoFace);
+        editorState.tabSize = tabSize;
+        editorState.lineHeight = m.height;
+        editorState.averageCharWidth = m.charWidth;
+        editorState.spaceWidth = static_cast<std::uint16_t>(m.spaceWidth);
+        editorState.tabWidth = static_cast<std::uint16_t>(m.spaceWidth * tabSize);
+    }
+    // Makes the editor font the proportional test face (a space 4 wide, a tab two spaces).
+    void UseSans() {
+        SelectFace(ce::testfaces::kSansFace);
+        editorState.tabSize = 2;
+        editorState.lineHeight = 16;
+        editorState.averageCharWidth = 7;
+        editorState.spaceWidth = 4;
+        editorState.tabWidth = 8;
+    }
+    // Makes a font of the named face the editor font.
+    void SelectFace(const std::u16string& face) {
         ce::LOGFONTW lf{};
-        std::u16string face = ce::testfaces::kMonoFace;
         std::copy(face.begin(), face.end(), lf.lfFaceName);
         ce::HFONT made = ce::CreateFontIndirectW(&lf);
         ASSERT_NE(made, nullptr);
         if (font) ce::DeleteObject(font);
         font = made;
         editorState.font = font;
-        editorState.tabSize = tabSize;
-        editorState.lineHeight = m.height;
-        editorState.averageCharWidth = m.charWidth;
-        editorState.spaceWidth = static_cast<std::uint16_t>(m.spaceWidth);
-        editorState.tabWidth = static_cast<std::uint16_t>(m.spaceWidth * tabSize);
     }
     // Lays a test document out for a client area of width x height, as the editor does when
     // a Document is shown: view fields, wrap, caret measured.

@@ -46,10 +46,10 @@ protected:
 // A Document holding the given text (CR, LF, CR LF end lines), one row per RealLine.
 class TestDoc {
 public:
-    explicit TestDoc(const std::string& text, bool wrap = false) {
+    explicit TestDoc(const std::string& text, bool wrap = false) : TestDoc(U(text), wrap) {}
+    explicit TestDoc(const std::u16string& t, bool wrap) {
         EXPECT_TRUE(CreateDocumentLines(&d));
         d.wordWrap = wrap ? 1 : 0;
-        std::u16string t = U(text);
         DisplayLine* first;
         RealLine* firstReal;
         int n = BuildLinesFromText(t.c_str(), &first, &firstReal);
@@ -109,6 +109,13 @@ public:
             if (dl != d.displayHead->next) out += dl->prev->line == dl->line ? "|" : "/";
             out += Ascii(dl->line->text + dl->start, dl->end - dl->start);
         }
+        return out;
+    }
+    // Every row's characters as they are stored, hidden blanks included, '|' between rows.
+    std::u16string RawRows() const {
+        std::u16string out;
+        for (DisplayLine* dl = d.displayHead->next; dl; dl = dl->next)
+            out.append(dl->line->text + dl->start, dl->end - dl->start).append(u"|");
         return out;
     }
     std::string Lines() const { return CheckDocumentLines(&d); }

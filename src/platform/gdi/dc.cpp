@@ -27,6 +27,9 @@ std::unordered_set<HDC__*>& LiveDCs() {
     return dcs;
 }
 
+// The DC found live last: text is measured on one DC many times in a row.
+HDC__* lastLive = nullptr;
+
 std::unordered_map<HDC__*, std::vector<SavedState>>& SavedStates() {
     static std::unordered_map<HDC__*, std::vector<SavedState>> saved;
     return saved;
@@ -57,6 +60,7 @@ void FreeDC(HDC__* dc) {
         SavedStates().erase(it);
     }
     LiveDCs().erase(dc);
+    if (lastLive == dc) lastLive = nullptr;
     delete dc;
     for (HGDIOBJ obj : held)
         ReleaseIfOrphaned(obj);
@@ -66,7 +70,10 @@ void FreeDC(HDC__* dc) {
 
 HDC__* LiveDC(HDC hdc) {
     if (!hdc) return nullptr;
-    return LiveDCs().count(hdc) ? hdc : nullptr;
+    if (hdc == lastLive) return hdc;
+    if (!LiveDCs().count(hdc)) return nullptr;
+    lastLive = hdc;
+    return hdc;
 }
 
 bool AnyDCHolds(const HGDIOBJ__* obj) {

@@ -15,15 +15,26 @@ std::unordered_map<const HGDIOBJ__*, GdiKind>& Registry() {
     return registry;
 }
 
+// The object looked up last and its kind: the same font is asked for many times in a row.
+const HGDIOBJ__* lastObject = nullptr;
+GdiKind lastKind{};
+
 template <class T> T* Register(T* obj) {
     Registry()[obj] = obj->st.kind;
+    if (lastObject == obj) lastObject = nullptr;
     return obj;
 }
 
 bool KindOf(HGDIOBJ obj, GdiKind* kind) {
     if (!obj) return false;
+    if (obj == lastObject) {
+        *kind = lastKind;
+        return true;
+    }
     auto it = Registry().find(obj);
     if (it == Registry().end()) return false;
+    lastObject = obj;
+    lastKind = it->second;
     *kind = it->second;
     return true;
 }
@@ -46,6 +57,7 @@ void Free(HGDIOBJ obj) {
     GdiKind kind;
     if (!KindOf(obj, &kind)) return;
     Registry().erase(obj);
+    if (lastObject == obj) lastObject = nullptr;
     switch (kind) {
     case GdiKind::Pen:
         delete static_cast<PenObj*>(static_cast<HPEN__*>(obj));
