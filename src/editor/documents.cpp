@@ -195,7 +195,7 @@ void ResetPositions(Document* d) {
     ClearHistory(&d->undo);
     // A stored width that differs from the real one makes the resize lay everything out again.
     const std::int32_t width = d->clientWidth;
-    d->clientWidth = 65535;
+    d->clientWidth = ForcedRelayoutWidth;
     ce::SendMessageW(
         editorState.window, ce::WM_SIZE, 0,
         ce::MAKELPARAM(static_cast<ce::WORD>(width), static_cast<ce::WORD>(d->clientHeight)));

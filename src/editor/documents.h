@@ -25,7 +25,9 @@ void ResetDocument();
 // Replaces a Document's lines with one empty line. Returns the new row count 1, or -1 when
 // memory is short and there was no line to reuse.
 int ClearText(RealLine* realHead, DisplayLine* displayHead);
-// Caret, top and Selection back to the start, history cleared, and a complete relayout.
+// Caret, top and Selection back to the start, history cleared, and a complete relayout: the
+// size handler runs with the stored size after the stored width was set to this one.
+inline constexpr std::int32_t ForcedRelayoutWidth = 65535;
 void ResetPositions(Document* d);
 // Sets (or with none clears) the title of Document index. 0, or -1 when memory is short (the
 // Document is then untitled).

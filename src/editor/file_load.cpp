@@ -10,6 +10,7 @@
 #include "text/layout.h"
 #include "text/line_alloc.h"
 #include "text/text_model.h"
+#include "text/view.h"
 
 #include <algorithm>
 #include <bit>
@@ -136,7 +137,8 @@ bool AppendLine(LineChain& chain, const char* bytes, std::size_t n, std::int32_t
         chain.lastRow->next = row;
     else
         chain.firstRow = row;
-    chain.lastRow = row;
+    // With word wrap the line is wrapped now, while it is at hand, for the relayout to come.
+    chain.lastRow = WrapLoadedLine(dc, row);
     if (chain.lastReal)
         chain.lastReal->next = r;
     else
@@ -290,9 +292,15 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     }
     LineChain chain;
     chain.measure = !d->wordWrap;
+    // The relayout after the load runs the size handler with the stored width (see LoadFile).
+    if (d->wordWrap && d->clientWidth != ForcedRelayoutWidth) {
+        const std::int32_t width = d->clientWidth - editorState.leftIndent;
+        BeginLoadWrap(width, WrapWidthWithVerticalBar(d->clientWidth));
+    }
     const int result = ReadLines(f, size, used, chain);
     ce::fclose(f);
     if (result != 0) {
+        EndLoadWrap(nullptr);
         chain.Free();
         ce::LocalFree(pathCopy);
         return result;
@@ -306,6 +314,7 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     d->displayLineCount = chain.count;
     d->widestWidth = chain.widestWidth;
     d->widestIndex = chain.widestIndex;
+    EndLoadWrap(d->displayHead);
     ce::LocalFree(d->path);
     d->path = pathCopy;
     d->encoding = used;
@@ -323,7 +332,14 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
 
 int LoadFile(Document* d, const WCHAR* path, std::int32_t encoding) {
     const int result = LoadFileText(d, path, encoding);
-    if (result == 0) ResetPositions(d);
+    if (result == 0) {
+        // The relayout may follow what the load did and planned for it.
+        NarrowingPlanArmed armed;
+        ResetPositions(d);
+    }
+    // Rows laid out for a relayout that did not come go back to one row per line.
+    if (const std::int64_t rows = SettleLoadWrap(d->displayHead); rows >= 0)
+        d->displayLineCount = static_cast<std::uint32_t>(rows);
     return result;
 }
 

@@ -56,6 +56,20 @@ std::int32_t RewrapRealLine(DisplayLine* dl, std::int32_t maxWidth, bool* outOfM
 std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth,
                         bool* outOfMemory = nullptr, std::int32_t nextMaxWidth = 0);
 void ForgetNarrowingPlan();
+// A load into a Document with word wrap may lay each line out as it reads it, as the relayout
+// after the load and the narrowing the scroll bar then brings will: Begin with the relayout's
+// wrap width and the narrowing's (0 for none), WrapLoadedLine for each line's single row (it
+// returns the line's last row), and End with the Document's head sentinel once the rows are in
+// place, or with none when the load failed. Those passes (armed, at those widths, with the same
+// font and settings) then find their work done. Any other RewrapAll over the rows first settles
+// them: SettleLoadWrap gives them the layout the passes that came would have left and returns
+// the number of rows, or -1 when no load's rows are pending there. Settle after the narrowing
+// was due, so that a narrowing that did not come is undone.
+void BeginLoadWrap(std::int32_t maxWidth, std::int32_t nextMaxWidth);
+DisplayLine* WrapLoadedLine(ce::HDC dc, DisplayLine* row);
+void EndLoadWrap(DisplayLine* head);
+std::int64_t SettleLoadWrap(DisplayLine* head);
+bool LoadWrapPending(const DisplayLine* head);
 struct NarrowingPlanArmed {
     NarrowingPlanArmed();
     ~NarrowingPlanArmed();

@@ -73,11 +73,22 @@ void SetScrollBar(int bar, int maxPos, ce::UINT page, int pos, ce::UINT mask) {
     ce::SetScrollInfo(editorState.window, bar, &si, ce::TRUE);
 }
 
-// The wrap width right after a narrowing relayout, or 0 when it will not change: more rows
-// than fit (a narrowing pass only adds rows) show the vertical scroll bar if it is not shown
-// yet, and the window loses the bar's width at once.
-std::int32_t WrapWidthAfterScrollBar(const Document* d, std::int32_t width) {
-    if (d->displayLineCount <= d->visibleLineCount) return 0;
+void Relayout(Document* d, std::int32_t oldWidth, std::int32_t newWidth) {
+    if (newWidth == oldWidth) return;
+    ViewAnchors v = RewindViewAnchors(d);
+    const int direction = newWidth < oldWidth ? 0 : 1;
+    // More rows than fit (a narrowing pass only adds rows) show the vertical scroll bar.
+    const std::int32_t next = direction == 0 && d->displayLineCount > d->visibleLineCount
+                                  ? WrapWidthWithVerticalBar(newWidth)
+                                  : 0;
+    d->displayLineCount = RewrapAll(d->displayHead, direction, newWidth - editorState.leftIndent,
+                                    nullptr, next);
+    RelocateViewAnchors(d, v);
+}
+
+} // namespace
+
+std::int32_t WrapWidthWithVerticalBar(std::int32_t width) {
     if (!(ce::GetWindowLongW(editorState.window, ce::GWL_STYLE) & ce::WS_VSCROLL)) return 0;
     ce::SCROLLINFO si{};
     si.cbSize = sizeof(si);
@@ -88,18 +99,6 @@ std::int32_t WrapWidthAfterScrollBar(const Document* d, std::int32_t width) {
     if (shown) return 0;
     return std::max(0, width - ce::GetSystemMetrics(ce::SM_CXVSCROLL) - editorState.leftIndent);
 }
-
-void Relayout(Document* d, std::int32_t oldWidth, std::int32_t newWidth) {
-    if (newWidth == oldWidth) return;
-    ViewAnchors v = RewindViewAnchors(d);
-    const int direction = newWidth < oldWidth ? 0 : 1;
-    const std::int32_t next = direction == 0 ? WrapWidthAfterScrollBar(d, newWidth) : 0;
-    d->displayLineCount = RewrapAll(d->displayHead, direction, newWidth - editorState.leftIndent,
-                                    nullptr, next);
-    RelocateViewAnchors(d, v);
-}
-
-} // namespace
 
 void PlaceCaret(Document* d, TextPosition* c, const LinePosition* t) {
     if (!(c->flags & CaretExists)) return;
@@ -336,6 +335,12 @@ void HandleSize(Document* d, std::int32_t width, std::int32_t height) {
         UpdateScrollBars(d, &d->caret, &d->top);
     }
     ForgetNarrowingPlan();
+    // Rows a load laid out for a narrowing that did not come get the relayout's layout.
+    if (LoadWrapPending(d->displayHead)) {
+        ViewAnchors v = RewindViewAnchors(d);
+        d->displayLineCount = static_cast<std::uint32_t>(SettleLoadWrap(d->displayHead));
+        RelocateViewAnchors(d, v);
+    }
     UpdateCaretX(d, &d->caret);
     PlaceCaret(d, &d->caret, &d->top);
     if (validate) {

@@ -9,6 +9,9 @@
 
 namespace wf {
 
+// The wrap width of a window `width` wide once the vertical scroll bar, not shown yet, has
+// appeared; 0 when it is shown already or the window has none.
+std::int32_t WrapWidthWithVerticalBar(std::int32_t width);
 // Moves the system caret to the caret's place when it is in view, else parks it outside.
 void PlaceCaret(Document* d, TextPosition* c, const LinePosition* t);
 // Measures the caret's row into `positions`; sets lineWidth and realLineLength. Returns 0, or

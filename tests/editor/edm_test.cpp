@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace wf::test {
@@ -199,6 +200,62 @@ TEST_F(EdmTest, OpenFileReportsProgressAndSetsTheEncoding) {
     EXPECT_EQ(info.displayLineCount, 2u);
     EXPECT_EQ(Send(EDM_GET_MODIFIED, 0), 0);
     EXPECT_EQ(Send(EDM_CAN_UNDO, 0), 0);
+}
+
+// Opening a file into a wrapped Document lays it out as the relayout after the load (and the
+// narrowing a scroll bar that appears brings) would lay out the same lines given as text: the
+// same rows, hidden blanks, row count and scroll bar, with the scroll bar appearing or not.
+TEST_F(EdmTest, OpeningAFileInAWrappedDocumentLaysItOutAsTheRelayoutWould) {
+    auto rows = [this] {
+        std::u16string out;
+        for (const DisplayLine* dl = Doc()->displayHead->next; dl; dl = dl->next)
+            out.append(dl->line->text + dl->start, dl->end - dl->start).append(u"|");
+        return out;
+    };
+    auto bar = [this] {
+        ce::SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = ce::SIF_ALL;
+        ce::GetScrollInfo(editor, ce::SB_VERT, &si);
+        return std::vector<int>{si.nMin, si.nMax, static_cast<int>(si.nPage), si.nPos};
+    };
+    std::mt19937 random(23);
+    SetWordWrap(true);
+    for (int round = 0; round < 24; ++round) {
+        Send(EDM_SET_WRAP_OPTIONS, round % 3 == 2 ? 1 : 0, 1);
+        std::u16string text;
+        const int lines = round % 4 == 0 ? 3 : 60; // the scroll bar stays hidden, or appears
+        for (int line = 0; line < lines; ++line) {
+            if (line) text += u"\n";
+            for (int k = static_cast<int>(random() % 90); k > 0; --k) {
+                const unsigned r = random() % 12;
+                text += r == 0 ? u' ' : r == 1 ? u'\t' : r == 2 ? u'\u0436' : char16_t(u'a' + r);
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        SetText(u"");
+        SetText(text);
+        const std::u16string expected = rows();
+        const std::uint32_t count = Doc()->displayLineCount;
+        const std::vector<int> expectedBar = bar();
+        const std::int32_t width = Doc()->clientWidth;
+
+        SetText(u"");
+        std::string bytes = "\xFF\xFE";
+        for (char16_t c : text)
+            bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        WriteBytes("wrapped.txt", bytes);
+        ASSERT_EQ(Open(Path("wrapped.txt")), 0);
+        ASSERT_EQ(Send(EDM_GET_DOCUMENT_COUNT), 1);
+        EXPECT_TRUE(rows() == expected);
+        EXPECT_EQ(Doc()->displayLineCount, count);
+        EXPECT_EQ(bar(), expectedBar);
+        EXPECT_EQ(Doc()->clientWidth, width);
+        EXPECT_EQ(Check(), "");
+        ce::LocalFree(Doc()->path); // so that the next open loads into this Document again
+        Doc()->path = nullptr;
+        Doc()->modified = 0;
+    }
 }
 
 TEST_F(EdmTest, SaveFileWritesTheIndexedDocumentWithTheBomSetting) {

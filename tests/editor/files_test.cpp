@@ -244,6 +244,63 @@ TEST_F(FilesTest, RandomFilesMatchAPlainModel) {
     }
 }
 
+// A load into a Document with word wrap lays the lines out as the relayout after it, and the
+// narrowing the scroll bar brings, would: each pass that comes finds the rows it would leave,
+// and when the passes stop early, or come at other widths, the rows are what those passes make
+// of them.
+TEST_F(FilesTest, ALoadLaysOutItsLinesAsThePassesAfterItWould) {
+    std::mt19937 random(17);
+    auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    const std::u16string pieces[] = {u" ", u"\t", u"  ", u"m", u"i", u"\u0436", u"\U0001F600"};
+    const std::int32_t bar = ce::GetSystemMetrics(ce::SM_CXVSCROLL);
+    for (int round = 0; round < 120; ++round) {
+        if (round % 2)
+            UseSans();
+        else
+            UseMono({.charWidth = 1 + static_cast<int>(pick(9)),
+                     .spaceWidth = static_cast<int>(pick(4)), .tabWidth = 5});
+        editorState.wrapType = static_cast<std::uint8_t>(pick(2));
+        editorState.hideSpaceSymbols = static_cast<std::uint8_t>(pick(4) != 0);
+        std::u16string text;
+        for (std::uint32_t k = pick(900); k > 0; --k) {
+            const std::uint32_t r = pick(40);
+            text += r == 0 ? u"\n" : r < 10 ? pieces[pick(7)] : std::u16string(1, u'a' + pick(26));
+        }
+        WriteBytes("in.txt", "\xFF\xFE" + Utf16le(text));
+        const std::int32_t width = bar + 1 + static_cast<std::int32_t>(pick(150));
+        const int ending = static_cast<int>(pick(4)); // how far the passes after the load go
+        SCOPED_TRACE(testing::Message() << "round " << round << " width " << width << " ending "
+                                        << ending);
+        // The passes as they come after a load of single rows.
+        FileDoc expected("");
+        ASSERT_EQ(LoadFileText(&expected.d, Path("in.txt").c_str(), EncodingAuto), 0);
+        expected.d.wordWrap = 1;
+        std::uint32_t rows = expected.d.displayLineCount;
+        if (ending >= 1) rows = RewrapAll(expected.d.displayHead, 0, width);
+        if (ending == 2) rows = RewrapAll(expected.d.displayHead, 0, width - bar);
+        if (ending == 3) rows = RewrapAll(expected.d.displayHead, 0, width - bar - 3);
+
+        FileDoc loaded("", true);
+        loaded.d.clientWidth = width;
+        ASSERT_EQ(LoadFileText(&loaded.d, Path("in.txt").c_str(), EncodingAuto), 0);
+        {
+            NarrowingPlanArmed armed;
+            if (ending >= 1)
+                loaded.d.displayLineCount =
+                    RewrapAll(loaded.d.displayHead, 0, width, nullptr, width - bar);
+            if (ending == 2) loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar);
+            if (ending == 3)
+                loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar - 3);
+        }
+        if (const std::int64_t settled = SettleLoadWrap(loaded.d.displayHead); settled >= 0)
+            loaded.d.displayLineCount = static_cast<std::uint32_t>(settled);
+        ASSERT_EQ(loaded.Layout(), expected.Layout());
+        ASSERT_TRUE(loaded.RawRows() == expected.RawRows()) << "hidden blanks differ";
+        ASSERT_EQ(loaded.d.displayLineCount, rows);
+        ASSERT_EQ(loaded.Lines(), "");
+    }
+}
+
 TEST_F(FilesTest, ProgressCountsTheBytesRead) {
     static std::vector<std::pair<std::uint32_t, std::int32_t>> calls;
     static std::uint32_t total;
