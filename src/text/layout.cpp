@@ -475,8 +475,8 @@ namespace {
 // pass will change and how; the pass then changes just those. Only RealLines that were one
 // whole row are planned (their edges are all in the position buffer afterwards); anything else
 // drops the plan and the pass goes over every row as usual. The plan is read only while armed
-// (inside a size handler's scroll-bar update), where nothing can
-// change the text or the rows between the two passes.
+// (inside a size handler's scroll-bar update), where nothing can change the text or the rows
+// between the two passes.
 struct PlannedLine {
     DisplayLine* first;     // the RealLine's first row
     std::uint32_t existing; // the rows it has
