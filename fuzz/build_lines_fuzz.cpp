@@ -81,17 +81,6 @@ void Install(Document* d, DisplayLine* first, RealLine* firstReal, int count) {
     ce::UpdateWindow(Editor());
 }
 
-std::u16string ReadBack(const Document* d) {
-    const DisplayLine* first = d->displayHead->next;
-    const DisplayLine* last = first;
-    while (last->next)
-        last = last->next;
-    std::u16string out(RangeLength(first, 0, last, last->end) + 1, u'\0');
-    CopyRange(first, 0, last, last->end, out.data());
-    out.pop_back();
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -137,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Install(d, first, firstReal, n);
         ce::device::PumpUntilIdle();
         if (auto e = CheckDocument(d); !e.empty()) Fail("invariants of the laid-out text", e);
-        if (ReadBack(d) != joined)
-            Fail("the text reads back otherwise", Show(joined) + "\nread: " + Show(ReadBack(d)));
+        if (DocumentText(d) != joined)
+            Fail("the text reads back otherwise",
+                 Show(joined) + "\nread: " + Show(DocumentText(d)));
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 #   fuzz.sh smoke SECONDS   each target replays its seed corpus and fuzzes for SECONDS with a
 #                           fixed seed and a throw-away corpus; any finding fails the run
 #   fuzz.sh long SECONDS    each target fuzzes for SECONDS with a random seed, growing its
-#                           corpus in $FUZZ_BUILD/corpus/<name>
+#                           corpus in $FUZZ_BUILD/corpus/<name> (edm with inputs up to 4 KB)
 # Findings are written to $FUZZ_BUILD/artifacts/<name>/; each target's output goes to
 # $FUZZ_BUILD/fuzz-<name>.log. The last lines give per target the executions, executions per
 # second, corpus size and coverage. FUZZ_TARGETS limits the run to some targets.
@@ -29,6 +29,8 @@ for t in $targets; do
     else
         work=$build/corpus/$t
         mkdir -p "$work"
+        # Message sequences grow slowly from short inputs; long runs let them be long.
+        [[ $t == edm ]] && opts+=(-max_len=4096)
     fi
     echo "fuzz: $t for ${seconds}s (log: $log)"
     if "$bin" "${opts[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1; then

@@ -190,4 +190,15 @@ std::string CheckWrapWidths(const Document* d, ce::HDC dc) {
     return {};
 }
 
+std::u16string DocumentText(const Document* d) {
+    const DisplayLine* first = d->displayHead->next;
+    const DisplayLine* last = first;
+    while (last->next)
+        last = last->next;
+    std::u16string out(RangeLength(first, 0, last, last->end) + 1, u'\0');
+    CopyRange(first, 0, last, last->end, out.data());
+    out.pop_back();
+    return out;
+}
+
 } // namespace wf

@@ -1,5 +1,5 @@
 // A checker of everything a Document's lists and positions must satisfy between operations,
-// for tests and fuzzers.
+// and the Document's text as checks compare it, for tests and fuzzers.
 #pragma once
 
 #include "platform/types.h"
@@ -18,5 +18,7 @@ std::string CheckWrapWidths(const Document* d, ce::HDC dc = nullptr);
 // Only the two lists and displayLineCount: for code that changes text below the view, such as
 // the text primitives, which do not keep the caret and the view up to date.
 std::string CheckDocumentLines(const Document* d);
+// The whole text as copying it gives it: RealLines joined by "\r\n", hidden blanks shown.
+std::u16string DocumentText(const Document* d);
 
 } // namespace wf

@@ -561,7 +561,8 @@ void DropPlan(NarrowingPlan& p) {
 }
 
 // Room for `more` entries in a plan array; false (the plan dropped) when memory is short.
-template <class T> bool PlanRoom(T*& data, std::size_t count, std::size_t& capacity, std::size_t more) {
+template <class T>
+bool PlanRoom(T*& data, std::size_t count, std::size_t& capacity, std::size_t more) {
     if (Grow(data, count, capacity, more)) return true;
     DropPlan(plan);
     return false;
@@ -577,8 +578,8 @@ template <class T> bool PlanRoom(T*& data, std::size_t count, std::size_t& capac
 // reads differences of edges, so while the blank counts as hidden the first of e's edges moves
 // onto the second. A row it starts from that is narrower than maxWidth it leaves as it is.
 bool NarrowStarts(ce::HDC dc, const WCHAR* text, std::uint32_t length, std::int32_t* e,
-                  std::uint32_t*& starts, std::size_t& count, std::size_t& capacity,
-                  std::size_t at, std::uint32_t* rows, std::int32_t maxWidth, bool* failed) {
+                  std::uint32_t*& starts, std::size_t& count, std::size_t& capacity, std::size_t at,
+                  std::uint32_t* rows, std::int32_t maxWidth, bool* failed) {
     auto start = [&](std::uint32_t i) { return i == 0 ? 0 : starts[at + i - 1]; };
     auto end = [&](std::uint32_t i) { return i + 1 < *rows ? starts[at + i] : length; };
     bool changes = false;
@@ -821,8 +822,8 @@ DisplayLine* WrapLoadedLine(ce::HDC dc, DisplayLine* row) {
     w.rowsAtWidth += rows;
     bool failed = false;
     if (w.nextWidth)
-        NarrowStarts(dc, text, length, e, w.starts, count, w.startCapacity, 0, &rows,
-                     w.nextWidth, &failed);
+        NarrowStarts(dc, text, length, e, w.starts, count, w.startCapacity, 0, &rows, w.nextWidth,
+                     &failed);
     w.rowsAtNext += rows;
     DisplayLine* last = row;
     for (std::uint32_t i = 0; !failed && i + 1 < rows; ++i) {

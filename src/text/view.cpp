@@ -81,8 +81,8 @@ void Relayout(Document* d, std::int32_t oldWidth, std::int32_t newWidth) {
     const std::int32_t next = direction == 0 && d->displayLineCount > d->visibleLineCount
                                   ? WrapWidthWithVerticalBar(newWidth)
                                   : 0;
-    d->displayLineCount = RewrapAll(d->displayHead, direction, newWidth - editorState.leftIndent,
-                                    nullptr, next);
+    d->displayLineCount =
+        RewrapAll(d->displayHead, direction, newWidth - editorState.leftIndent, nullptr, next);
     RelocateViewAnchors(d, v);
 }
 

@@ -258,7 +258,8 @@ TEST_F(FilesTest, ALoadLaysOutItsLinesAsThePassesAfterItWould) {
             UseSans();
         else
             UseMono({.charWidth = 1 + static_cast<int>(pick(9)),
-                     .spaceWidth = static_cast<int>(pick(4)), .tabWidth = 5});
+                     .spaceWidth = static_cast<int>(pick(4)),
+                     .tabWidth = 5});
         editorState.wrapType = static_cast<std::uint8_t>(pick(2));
         editorState.hideSpaceSymbols = static_cast<std::uint8_t>(pick(4) != 0);
         std::u16string text;
@@ -269,8 +270,8 @@ TEST_F(FilesTest, ALoadLaysOutItsLinesAsThePassesAfterItWould) {
         WriteBytes("in.txt", "\xFF\xFE" + Utf16le(text));
         const std::int32_t width = bar + 1 + static_cast<std::int32_t>(pick(150));
         const int ending = static_cast<int>(pick(4)); // how far the passes after the load go
-        SCOPED_TRACE(testing::Message() << "round " << round << " width " << width << " ending "
-                                        << ending);
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " width " << width << " ending " << ending);
         // The passes as they come after a load of single rows.
         FileDoc expected("");
         ASSERT_EQ(LoadFileText(&expected.d, Path("in.txt").c_str(), EncodingAuto), 0);
@@ -288,7 +289,8 @@ TEST_F(FilesTest, ALoadLaysOutItsLinesAsThePassesAfterItWould) {
             if (ending >= 1)
                 loaded.d.displayLineCount =
                     RewrapAll(loaded.d.displayHead, 0, width, nullptr, width - bar);
-            if (ending == 2) loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar);
+            if (ending == 2)
+                loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar);
             if (ending == 3)
                 loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar - 3);
         }

@@ -132,15 +132,7 @@ void EditorTest::SetText(const std::u16string& text) {
 }
 
 std::u16string EditorTest::Text() const {
-    const Document* d = Doc();
-    const DisplayLine* first = d->displayHead->next;
-    const DisplayLine* last = first;
-    while (last->next)
-        last = last->next;
-    std::u16string out(RangeLength(first, 0, last, last->end) + 1, u'\0');
-    CopyRange(first, 0, last, last->end, out.data());
-    out.pop_back();
-    return out;
+    return DocumentText(Doc());
 }
 
 std::string EditorTest::Layout() const {

@@ -365,7 +365,8 @@ TEST_F(LayoutTest, FitCharsWithEdgesAgreesWithTheBisection) {
         const std::uint32_t hint = 3 + random(n + 2);
         SCOPED_TRACE(testing::Message() << "round " << round << " max " << maxWidth);
         std::int32_t expectedWidth = -1, width = -2;
-        const std::uint32_t expected = bisection(p.data(), 3, 3 + n, hint, maxWidth, &expectedWidth);
+        const std::uint32_t expected =
+            bisection(p.data(), 3, 3 + n, hint, maxWidth, &expectedWidth);
         EXPECT_EQ(FitChars(nullptr, text.data(), 3, 3 + n, hint, maxWidth, p.data(), &width),
                   expected);
         EXPECT_EQ(width, expectedWidth);
@@ -381,12 +382,13 @@ TEST_F(LayoutTest, APlannedNarrowingEndsAsTheNarrowingItself) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
-    const char16_t pieces[][3] = {u" ", u"\t", u"a", u"m", u"i", u"W", u"\u0436", u"\U0001F600",
-                                  u"\u0001"};
+    const char16_t pieces[][3] = {u" ", u"\t",     u"a",          u"m",     u"i",
+                                  u"W", u"\u0436", u"\U0001F600", u"\u0001"};
     for (int round = 0; round < 400; ++round) {
         if (round % 2) {
             UseMono({.charWidth = 1 + static_cast<int>(random(9)),
-                     .spaceWidth = static_cast<int>(random(3)), .tabWidth = 5},
+                     .spaceWidth = static_cast<int>(random(3)),
+                     .tabWidth = 5},
                     1 + static_cast<int>(random(4)));
         } else {
             UseSans();
@@ -408,8 +410,7 @@ TEST_F(LayoutTest, APlannedNarrowingEndsAsTheNarrowingItself) {
         const std::int32_t next =
             random(2) ? std::max(1, width - 1 - static_cast<std::int32_t>(random(16)))
                       : 1 + static_cast<std::int32_t>(random(width));
-        SCOPED_TRACE(testing::Message() << "round " << round << " widths " << width << " "
-                                        << next);
+        SCOPED_TRACE(testing::Message() << "round " << round << " widths " << width << " " << next);
         TestDoc longWay(text, true), planned(text, true);
         const std::uint32_t before = RewrapAll(longWay.d.displayHead, 0, width);
         longWay.d.displayLineCount = RewrapAll(longWay.d.displayHead, 0, next);
