@@ -1,6 +1,7 @@
 // GDI drawing: fills, rectangles, lines, clipping by a region, text cells, icons.
 #include "gdi_canvas.h"
 
+#include "platform/internal/gdi_objects.h"
 #include "platform/internal/icon.h"
 
 using namespace ce;
@@ -225,6 +226,44 @@ TEST_F(GdiDraw, IconsBlendTheirAlpha) {
     EXPECT_EQ(c.At(7, 7), 0x00FF00u);
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DrawIcon(c.dc, 1, 1, icon));
+}
+
+} // namespace
+
+namespace {
+
+// Glyph coverage blended four pixels at a time gives exactly what blending each pixel alone
+// gives: every channel value under every colour value at every coverage, in every lane, with
+// whatever lies in the byte above the colour.
+TEST(GdiBlend, CoverageBlendsAsEachPixelAlone) {
+    std::vector<std::uint32_t> row(256 + 3), expected(row.size());
+    std::vector<std::uint8_t> cov(row.size());
+    std::uint32_t seed = 9;
+    auto random = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (std::uint32_t s = 0; s < 256; ++s) {
+        for (std::uint32_t a = 0; a < 256; ++a) {
+            // Every channel value d, in a lane that moves with s and a; the other channels and
+            // the top byte random.
+            const std::uint32_t shift = 8 * (s % 3);
+            const std::uint32_t color =
+                (random() & 0xFF000000u) | (s << shift) | (random() & ~(0xFFu << shift) & 0xFFFFFF);
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const auto d = static_cast<std::uint32_t>((i + s + a) & 0xFF);
+                row[i] = (random() & ~(0xFFu << shift)) | (d << shift);
+                // Mostly the coverage under test, sometimes none or full beside it.
+                const std::uint32_t r = random() % 8;
+                cov[i] = static_cast<std::uint8_t>(r == 0 ? 0 : r == 1 ? 255 : a);
+                expected[i] = cov[i] == 255 ? color
+                              : cov[i]      ? detail::Mix(row[i], color, cov[i])
+                                            : row[i];
+            }
+            detail::BlendCoverage(row.data(), cov.data(), static_cast<int>(row.size()), color);
+            ASSERT_EQ(row, expected) << "colour channel " << s << " coverage " << a;
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unordered_set>
 
 namespace ce::detail {
@@ -23,6 +28,8 @@ RECT Normalized(int left, int top, int right, int bottom) {
                 std::max(top, bottom)};
 }
 
+} // namespace
+
 std::uint32_t Mix(std::uint32_t dst, std::uint32_t src, unsigned a) {
     auto ch = [&](int shift) {
         const int d = static_cast<int>((dst >> shift) & 0xFF);
@@ -33,6 +40,8 @@ std::uint32_t Mix(std::uint32_t dst, std::uint32_t src, unsigned a) {
     };
     return ch(16) | ch(8) | ch(0);
 }
+
+namespace {
 
 std::unordered_set<HICON>& Icons() {
     static std::unordered_set<HICON> icons;
@@ -138,6 +147,59 @@ void PutPixel(Surface& s, const ClipRects& clip, int x, int y, std::uint32_t px)
     }
 }
 
+void BlendCoverage(std::uint32_t* p, const std::uint8_t* cov, int n, std::uint32_t color) {
+    int k = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, exactly as Mix: each channel d becomes d +- (|s - d| * a + 127) / 255
+    // towards s, the quotient taken as (y + 1 + (y >> 8)) >> 8, exact for y below 65,280.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i src = _mm_set1_epi32(static_cast<int>(color));
+    const __m128i srcWide = _mm_unpacklo_epi8(src, zero);
+    const __m128i round = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    for (; k + 4 <= n; k += 4) {
+        std::uint32_t c4;
+        std::memcpy(&c4, cov + k, 4);
+        if (c4 == 0) continue;
+        if (c4 == 0xFFFFFFFFu) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), src);
+            continue;
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        // Each pixel's coverage in its four byte lanes, then in 16-bit lanes.
+        __m128i a = _mm_cvtsi32_si128(static_cast<int>(c4));
+        a = _mm_unpacklo_epi8(a, a);
+        a = _mm_unpacklo_epi16(a, a);
+        auto half = [&](__m128i d, __m128i alpha) {
+            const __m128i hi = _mm_max_epi16(d, srcWide), lo = _mm_min_epi16(d, srcWide);
+            __m128i y = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(hi, lo), alpha), round);
+            const __m128i q =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(y, one), _mm_srli_epi16(y, 8)), 8);
+            const __m128i up = _mm_cmpeq_epi16(hi, srcWide); // s >= d: towards s is up
+            return _mm_or_si128(_mm_and_si128(up, _mm_add_epi16(d, q)),
+                                _mm_andnot_si128(up, _mm_sub_epi16(d, q)));
+        };
+        const __m128i mixed =
+            _mm_packus_epi16(half(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(a, zero)),
+                             half(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(a, zero)));
+        // As the pixels one at a time: uncovered ones stay, fully covered ones take the colour
+        // (its top byte included), mixed ones have no byte above the colour.
+        const __m128i untouched = _mm_cmpeq_epi32(a, zero);
+        const __m128i full = _mm_cmpeq_epi32(a, _mm_set1_epi32(-1));
+        __m128i out = _mm_and_si128(mixed, rgb);
+        out = _mm_or_si128(_mm_and_si128(full, src), _mm_andnot_si128(full, out));
+        out = _mm_or_si128(_mm_and_si128(untouched, dst), _mm_andnot_si128(untouched, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), out);
+    }
+#endif
+    for (; k < n; ++k) {
+        if (cov[k] == 255)
+            p[k] = color;
+        else if (cov[k])
+            p[k] = Mix(p[k], color, cov[k]);
+    }
+}
+
 void GlyphSink::Blend(const GlyphImage& g, int x, int y) const {
     const RECT box{x, y, x + g.width, y + g.height};
     for (const RECT& c : clip->rects) {
@@ -146,13 +208,7 @@ void GlyphSink::Blend(const GlyphImage& g, int x, int y) const {
         for (int row = i.top; row < i.bottom; ++row) {
             const std::uint8_t* cov =
                 g.coverage.data() + static_cast<std::size_t>(row - y) * g.width + (i.left - x);
-            std::uint32_t* p = surface->Row(row) + i.left;
-            for (int col = i.left; col < i.right; ++col, ++cov, ++p) {
-                if (*cov == 255)
-                    *p = color;
-                else if (*cov)
-                    *p = Mix(*p, color, *cov);
-            }
+            BlendCoverage(surface->Row(row) + i.left, cov, i.right - i.left, color);
         }
     }
 }
@@ -407,7 +463,9 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int w, int h, UINT, HBRUSH fl
     return TRUE;
 }
 
-bool detail::IsLiveIcon(HICON icon) { return icon && Icons().count(icon) != 0; }
+bool detail::IsLiveIcon(HICON icon) {
+    return icon && Icons().count(icon) != 0;
+}
 
 BOOL DestroyIcon(HICON icon) {
     if (!icon || !Icons().erase(icon)) return FALSE;

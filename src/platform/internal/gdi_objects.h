@@ -86,6 +86,13 @@ struct GlyphImage {
     std::vector<std::uint8_t> coverage; // width * height, row-major
 };
 
+// dst moved towards src by a / 255 in each colour channel, rounded to the nearest; the byte
+// above the colour is 0.
+std::uint32_t Mix(std::uint32_t dst, std::uint32_t src, unsigned a);
+// Blends color over n pixels at p by the coverages at cov: 255 puts color, 0 leaves the pixel,
+// anything between mixes.
+void BlendCoverage(std::uint32_t* p, const std::uint8_t* cov, int n, std::uint32_t color);
+
 // Where glyphs go: a surface, its clip and the text colour.
 struct GlyphSink {
     Surface* surface = nullptr;
