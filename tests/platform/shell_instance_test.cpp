@@ -336,7 +336,9 @@ TEST_F(SingleInstance, ARequestFromAnotherUserIsRefused) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
         const int fd = Connect(path);
         if (fd < 0) _exit(11);
-        if (write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+        // The server may drop the stranger before the request is written: no SIGPIPE then.
+        if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(frame.size()))
             _exit(0); // dropped already
         _exit(Drain(fd, 5000).empty() ? 0 : 1);
     }
