@@ -390,12 +390,19 @@ TEST_F(FaultSweep, LoadingAFile) {
     const std::u16string utf16 = WriteFile("utf16.txt", Utf16(text));
     const std::u16string shorter = FileText(300);
     const std::u16string wrapped = WriteFile("wrapped.txt", Utf8(shorter));
+    // More rows than the window shows: the scroll bar appears and narrows the window at once.
+    std::u16string tall = shorter;
+    for (int k = 0; k < 30; ++k)
+        tall += u"\nrow of words " + std::u16string(1, static_cast<char16_t>(u'a' + k % 26));
+    const std::u16string tallFile = WriteFile("tall.txt", Utf8(tall));
     const Scenario scenarios[] = {
         LoadScenario("load ANSI into a new Document", text, ansi, EncodingAnsi, true, false),
         LoadScenario("load UTF-8 into a new Document", text, utf8, EncodingUtf8, true, false),
         LoadScenario("load UTF-16 into a new Document", text, utf16, EncodingUtf16, true, false),
         LoadScenario("load ANSI into the empty Document", text, ansi, EncodingAnsi, false, false),
         LoadScenario("load UTF-8 wrapped into the empty Document", shorter, wrapped, EncodingUtf8,
+                     false, true),
+        LoadScenario("load UTF-8 wrapped, the scroll bar appearing", tall, tallFile, EncodingUtf8,
                      false, true),
     };
     for (const Scenario& s : scenarios)
