@@ -842,7 +842,17 @@ protected:
             for (std::size_t i = 0; i < seg.steps.size() && i < seg.diverged; ++i) {
                 const TwinStep& st = seg.steps[i];
                 // Replace all drops the Selection and keeps the caret where it is.
-                if (st.selected && st.kind != TwinStep::ReplaceAll) {
+                const std::u16string flat = Flat(Text());
+                const auto lastLine =
+                    static_cast<std::uint32_t>(std::count(flat.begin(), flat.end(), u'\n'));
+                const Pos end{lastLine, static_cast<std::uint32_t>(flat.size() -
+                                                                   Global(flat, Pos{lastLine, 0}))};
+                if (st.selected && st.kind != TwinStep::ReplaceAll && !(st.caret == st.extent) &&
+                    st.anchor == Pos{} && st.extent == end) {
+                    // Select all leaves the caret where it was (undoing a replace all keeps it).
+                    PutCaret(static_cast<int>(st.caret.line), static_cast<int>(st.caret.offset));
+                    KeyWith(VK_CONTROL, 'A');
+                } else if (st.selected && st.kind != TwinStep::ReplaceAll) {
                     PutCaret(static_cast<int>(st.anchor.line), static_cast<int>(st.anchor.offset));
                     Send(ce::WM_KEYDOWN, VK_SHIFT);
                     PutCaret(static_cast<int>(st.extent.line), static_cast<int>(st.extent.offset));
@@ -1234,6 +1244,10 @@ TEST_F(EditingModel, Regressions) {
         // Replace all leaves the caret where it was when it stood before a hidden blank.
         "clip:1086,9,120,1084,1076,10,13,33 tab:3 wrap:1 size:24,84 repl:2,1,1054,88,89 "
         "rall:48,2,1052,1044,1052,1044,45",
+        // Select all leaves the caret at the start, and undoing a replace all keeps it there.
+        "load:1084,45,46,1086,122,32,1084,33,99,9,33,13,10,98,45,10,13,1086,13,13,33,121,97,"
+        "120,46,10,13,122,98,120,32,1086,99,121,122,13,10,97,98,13,63,97,1084 rall:21,1,97,97,45 "
+        "all undo",
     };
     for (const char* c : cases)
         EXPECT_EQ(Replay(Parse(c)), "") << c;
