@@ -274,7 +274,6 @@ std::uint32_t FitChars(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
         const std::uint32_t k = FitMeasuring(edc, text, start, end, maxWidth, width);
         return k > start ? AfterPair(text, k, end) : k;
     }
-    // Bisection from the hint over the known edges.
     const std::int32_t* p = positions;
     auto edge = [&](std::uint32_t k) { return p[k - start] - p[0]; };
     // Edges only grow: the last character that ends short of maxWidth is looked for near where

@@ -90,14 +90,15 @@ void Relayout(Document* d, std::int32_t oldWidth, std::int32_t newWidth) {
 
 std::int32_t WrapWidthWithVerticalBar(std::int32_t width) {
     if (!(ce::GetWindowLongW(editorState.window, ce::GWL_STYLE) & ce::WS_VSCROLL)) return 0;
-    ce::SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = ce::SIF_RANGE | ce::SIF_PAGE;
-    if (!ce::GetScrollInfo(editorState.window, ce::SB_VERT, &si)) return 0;
-    const bool shown =
-        si.nMax > si.nMin && (si.nPage == 0 || static_cast<int>(si.nPage) <= si.nMax - si.nMin);
-    if (shown) return 0;
-    return std::max(0, width - ce::GetSystemMetrics(ce::SM_CXVSCROLL) - editorState.leftIndent);
+    // The editor window has no frame: a client area narrower than the window by the bar's
+    // width has the bar already.
+    const int bar = ce::GetSystemMetrics(ce::SM_CXVSCROLL);
+    ce::RECT window{}, client{};
+    if (!ce::GetWindowRect(editorState.window, &window) ||
+        !ce::GetClientRect(editorState.window, &client))
+        return 0;
+    if ((window.right - window.left) - (client.right - client.left) >= bar) return 0;
+    return std::max(0, width - bar - editorState.leftIndent);
 }
 
 void PlaceCaret(Document* d, TextPosition* c, const LinePosition* t) {
