@@ -23,7 +23,8 @@ LRESULT CALLBACK_DemoProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         lf.lfHeight = -MulDiv(11, GetDeviceCaps(nullptr, LOGPIXELSY), 72);
         lf.lfWeight = FW_NORMAL;
         const char16_t face[] = u"DejaVu Sans";
-        for (int i = 0; face[i]; ++i) lf.lfFaceName[i] = face[i];
+        for (int i = 0; face[i]; ++i)
+            lf.lfFaceName[i] = face[i];
         font = CreateFontIndirectW(&lf);
         return 0;
     }
@@ -45,8 +46,10 @@ LRESULT CALLBACK_DemoProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         GetClientRect(h, &r);
         InflateRect(&r, -8, -8);
         std::u16string shown;
-        for (char16_t c : g_typed) shown += c == u'\r' ? u'\n' : c;
-        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+        for (char16_t c : g_typed)
+            shown += c == u'\r' ? u'\n' : c;
+        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
+                  DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(dc, old);
         EndPaint(h, &ps);
         return 0;
@@ -55,7 +58,8 @@ LRESULT CALLBACK_DemoProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         DeleteObject(font);
         PostQuitMessage(0);
         return 0;
-    default: return DefWindowProcW(h, msg, w, l);
+    default:
+        return DefWindowProcW(h, msg, w, l);
     }
 }
 
@@ -81,9 +85,10 @@ int main(int argc, char** argv) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = u"WFMainWindow";
     RegisterClassW(&wc);
-    HWND main = CreateWindowExW(0, u"WFMainWindow", u"Wrenfold", WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND main =
+        CreateWindowExW(0, u"WFMainWindow", u"Wrenfold", WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
     int code = 1;
     if (main) {
         MSG msg;

@@ -39,9 +39,11 @@ bool ParseSize(std::string_view s, int* w, int* h) {
 }
 
 std::u16string FromUtf8(const char* s) {
-    const int n = ce::MultiByteToWideChar(ce::CP_UTF8, 0, s, static_cast<int>(std::strlen(s)), nullptr, 0);
+    const int n =
+        ce::MultiByteToWideChar(ce::CP_UTF8, 0, s, static_cast<int>(std::strlen(s)), nullptr, 0);
     std::u16string out(static_cast<std::size_t>(n), u'\0');
-    if (n > 0) ce::MultiByteToWideChar(ce::CP_UTF8, 0, s, static_cast<int>(std::strlen(s)), out.data(), n);
+    if (n > 0)
+        ce::MultiByteToWideChar(ce::CP_UTF8, 0, s, static_cast<int>(std::strlen(s)), out.data(), n);
     return out;
 }
 
@@ -108,7 +110,8 @@ Options ParseOptions(int argc, char** argv) {
         }
         if (!Apply(o, a, value)) return o;
     }
-    for (; i < argc; ++i) o.profile.args.push_back(FromUtf8(argv[i]));
+    for (; i < argc; ++i)
+        o.profile.args.push_back(FromUtf8(argv[i]));
     return o;
 }
 

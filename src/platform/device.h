@@ -15,14 +15,14 @@ namespace ce::device {
 struct Profile {
     int screenWidth = 480;
     int screenHeight = 640;
-    int dpi = 96;               // LOGPIXELSY (and X)
-    UINT ansiCodePage = 1251;   // CP_ACP
-    std::string programDir;     // where the executable "lives": module path, registry file;
-                                // empty = the directory of the running executable
+    int dpi = 96;             // LOGPIXELSY (and X)
+    UINT ansiCodePage = 1251; // CP_ACP
+    std::string programDir;   // where the executable "lives": module path, registry file;
+                              // empty = the directory of the running executable
     std::string exeName = "wrenfold.exe";
-    std::vector<std::u16string> args; // GetCommandLineW joins these
-    bool virtualClock = true;   // headless tests: time moves only when told to
-    std::uint64_t startTimeMs = 1'000'000;  // virtual clock's first reading (GetTickCount)
+    std::vector<std::u16string> args;      // GetCommandLineW joins these
+    bool virtualClock = true;              // headless tests: time moves only when told to
+    std::uint64_t startTimeMs = 1'000'000; // virtual clock's first reading (GetTickCount)
     // Local time at virtual clock startTimeMs (so GetLocalTime is deterministic in tests).
     SYSTEMTIME localTimeAtStart{2026, 12, 3, 16, 10, 0, 0, 0};
     std::string interfaceFace = "Tahoma"; // asked of fontconfig for the system font
@@ -46,7 +46,7 @@ const Profile& CurrentProfile();
 void ResizeScreen(int width, int height);
 
 // ---- clock ----
-std::uint64_t Now();              // milliseconds, as GetTickCount reports them
+std::uint64_t Now();                 // milliseconds, as GetTickCount reports them
 void AdvanceClock(std::uint64_t ms); // virtual clock only: moves time and runs due timers
 // Real clock only: how long the message loop may sleep before the next timer is due
 // (ms; -1 = no timer pending).
@@ -55,10 +55,10 @@ int MsUntilNextTimer();
 // ---- input, as the hardware delivers it (queued; delivered by the message loop) ----
 void KeyDown(UINT vk);
 void KeyUp(UINT vk);
-void Key(UINT vk);                   // down and up
+void Key(UINT vk);                     // down and up
 void Text(const std::u16string& text); // characters typed (each becomes WM_CHAR via
                                        // TranslateMessage of a synthetic key message)
-void StylusDown(int x, int y);       // screen coordinates
+void StylusDown(int x, int y);         // screen coordinates
 void StylusMove(int x, int y);
 void StylusUp(int x, int y);
 void RightClick(int x, int y);       // desktop: a completed tap-and-hold

@@ -10,7 +10,9 @@ namespace {
 
 class WindowManager : public DeviceTest {};
 
-bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+bool SameRect(const RECT& a, const RECT& b) {
+    return EqualRect(&a, &b) != 0;
+}
 
 TEST_F(WindowManager, CreationSendsCreateThenSizeAndAllowsReentrantSends) {
     HWND child = nullptr;
@@ -41,9 +43,10 @@ TEST_F(WindowManager, CreationSendsCreateThenSizeAndAllowsReentrantSends) {
 }
 
 TEST_F(WindowManager, CreateReturningMinusOneFailsCleanly) {
-    HWND h = CreateProbe(WS_VISIBLE, {0, 0, 10, 10}, nullptr, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        return m == WM_CREATE ? -1 : DefWindowProcW(h, m, w, l);
-    });
+    HWND h = CreateProbe(WS_VISIBLE, {0, 0, 10, 10}, nullptr,
+                         [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                             return m == WM_CREATE ? -1 : DefWindowProcW(h, m, w, l);
+                         });
     EXPECT_EQ(h, nullptr);
     Pump();
 }
@@ -64,7 +67,9 @@ TEST_F(WindowManager, DestroyReachesChildrenAndLeavesStaleHandlesSafe) {
     EXPECT_EQ(GetFocus(), nullptr);
     // The parent hears of its destruction before its children do.
     auto first = [&](HWND h) {
-        return std::find_if(log.begin(), log.end(), [&](auto& m) { return m.hwnd == h && m.msg == WM_DESTROY; }) - log.begin();
+        return std::find_if(log.begin(), log.end(),
+                            [&](auto& m) { return m.hwnd == h && m.msg == WM_DESTROY; }) -
+               log.begin();
     };
     EXPECT_LT(first(top), first(a));
     EXPECT_LT(first(a), first(b));
@@ -76,17 +81,19 @@ TEST_F(WindowManager, DestroyReachesChildrenAndLeavesStaleHandlesSafe) {
 TEST_F(WindowManager, PaintsParentsBeforeChildrenAndClipsChildrenOut) {
     probeColor = RGB(255, 0, 0);
     HWND top = CreateProbe(WS_VISIBLE, {0, 0, 100, 100});
-    HWND child = CreateProbe(WS_CHILD | WS_VISIBLE, {20, 20, 40, 40}, top, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        HBRUSH br = CreateSolidBrush(RGB(0, 0, 255));
-        RECT all{-100, -100, 500, 500}; // far beyond the child: must stay inside it
-        FillRect(dc, &all, br);
-        DeleteObject(br);
-        EndPaint(h, &ps);
-        return 0;
-    });
+    HWND child =
+        CreateProbe(WS_CHILD | WS_VISIBLE, {20, 20, 40, 40}, top,
+                    [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                        if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
+                        PAINTSTRUCT ps;
+                        HDC dc = BeginPaint(h, &ps);
+                        HBRUSH br = CreateSolidBrush(RGB(0, 0, 255));
+                        RECT all{-100, -100, 500, 500}; // far beyond the child: must stay inside it
+                        FillRect(dc, &all, br);
+                        DeleteObject(br);
+                        EndPaint(h, &ps);
+                        return 0;
+                    });
     log.clear();
     Pump();
     auto order = std::vector<HWND>{};
@@ -112,15 +119,16 @@ TEST_F(WindowManager, PaintsParentsBeforeChildrenAndClipsChildrenOut) {
 TEST_F(WindowManager, InvalidationAccumulatesIntoOnePaintAndValidateRemovesParts) {
     RECT painted{};
     int paints = 0;
-    HWND w = CreateProbe(WS_VISIBLE, {0, 0, 200, 200}, nullptr, [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
-        PAINTSTRUCT ps;
-        BeginPaint(h, &ps);
-        painted = ps.rcPaint;
-        ++paints;
-        EndPaint(h, &ps);
-        return 0;
-    });
+    HWND w = CreateProbe(WS_VISIBLE, {0, 0, 200, 200}, nullptr,
+                         [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                             if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
+                             PAINTSTRUCT ps;
+                             BeginPaint(h, &ps);
+                             painted = ps.rcPaint;
+                             ++paints;
+                             EndPaint(h, &ps);
+                             return 0;
+                         });
     Pump();
     paints = 0;
     RECT a{10, 10, 20, 20}, b{50, 60, 70, 80}, c{0, 0, 200, 30};
@@ -135,9 +143,10 @@ TEST_F(WindowManager, InvalidationAccumulatesIntoOnePaintAndValidateRemovesParts
     Pump();
     EXPECT_EQ(paints, 0);
     // A window that never validates is not asked again forever.
-    HWND lazy = CreateProbe(WS_VISIBLE, {0, 0, 50, 50}, nullptr, [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        return m == WM_PAINT ? 0 : DefWindowProcW(h, m, wp, lp);
-    });
+    HWND lazy = CreateProbe(WS_VISIBLE, {0, 0, 50, 50}, nullptr,
+                            [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                return m == WM_PAINT ? 0 : DefWindowProcW(h, m, wp, lp);
+                            });
     Pump();
     EXPECT_EQ(Count(lazy, WM_PAINT), 1);
 }
@@ -145,20 +154,21 @@ TEST_F(WindowManager, InvalidationAccumulatesIntoOnePaintAndValidateRemovesParts
 TEST_F(WindowManager, ScrollWindowExMovesPixelsAndInvalidatesOnlyTheUncoveredStrip) {
     // Rows are painted in stripes 10 px high with distinct colours.
     std::vector<RECT> paints;
-    HWND w = CreateProbe(WS_VISIBLE, {0, 0, 100, 100}, nullptr, [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        paints.push_back(ps.rcPaint);
-        for (int y = 0; y < 100; y += 10) {
-            RECT r{0, y, 100, y + 10};
-            HBRUSH br = CreateSolidBrush(RGB(static_cast<BYTE>(y), 0, 0));
-            FillRect(dc, &r, br);
-            DeleteObject(br);
-        }
-        EndPaint(h, &ps);
-        return 0;
-    });
+    HWND w = CreateProbe(WS_VISIBLE, {0, 0, 100, 100}, nullptr,
+                         [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                             if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
+                             PAINTSTRUCT ps;
+                             HDC dc = BeginPaint(h, &ps);
+                             paints.push_back(ps.rcPaint);
+                             for (int y = 0; y < 100; y += 10) {
+                                 RECT r{0, y, 100, y + 10};
+                                 HBRUSH br = CreateSolidBrush(RGB(static_cast<BYTE>(y), 0, 0));
+                                 FillRect(dc, &r, br);
+                                 DeleteObject(br);
+                             }
+                             EndPaint(h, &ps);
+                             return 0;
+                         });
     Pump();
     paints.clear();
     RECT upd{};
@@ -217,7 +227,8 @@ TEST_F(WindowManager, DoubleTapNeedsTheClassStyleAndFallsWithinTimeAndDistance) 
         Tap(50, 50);
         Advance(static_cast<std::uint64_t>(c.gapMs));
         Tap(50 + c.dx, 50);
-        EXPECT_EQ(Count(w, WM_LBUTTONDBLCLK), c.doubled ? 1 : 0) << c.gapMs << " ms, " << c.dx << " px";
+        EXPECT_EQ(Count(w, WM_LBUTTONDBLCLK), c.doubled ? 1 : 0)
+            << c.gapMs << " ms, " << c.dx << " px";
         EXPECT_EQ(Count(w, WM_LBUTTONDOWN), c.doubled ? 1 : 2);
     }
     // A third tap after a double starts over.
@@ -234,7 +245,8 @@ TEST_F(WindowManager, StylusCoordinatesAreClientRelativeAndCaptureRedirects) {
     HWND top = CreateProbe(WS_VISIBLE, {0, 0, 200, 200});
     HWND a = CreateProbe(WS_CHILD | WS_VISIBLE, {100, 100, 150, 150}, top);
     Tap(110, 120);
-    auto it = std::find_if(log.begin(), log.end(), [&](auto& m) { return m.hwnd == a && m.msg == WM_LBUTTONDOWN; });
+    auto it = std::find_if(log.begin(), log.end(),
+                           [&](auto& m) { return m.hwnd == a && m.msg == WM_LBUTTONDOWN; });
     ASSERT_NE(it, log.end());
     EXPECT_EQ(GET_X_LPARAM(it->lParam), 10);
     EXPECT_EQ(GET_Y_LPARAM(it->lParam), 20);

@@ -33,7 +33,8 @@ LRESULT ProbeProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     auto it = Handlers().find(h);
     if (msg == WM_NCCREATE && it == Handlers().end()) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(l);
-        if (cs->lpCreateParams) Handlers()[h] = *static_cast<DeviceTest::Handler*>(cs->lpCreateParams);
+        if (cs->lpCreateParams)
+            Handlers()[h] = *static_cast<DeviceTest::Handler*>(cs->lpCreateParams);
         it = Handlers().find(h);
     }
     if (msg == WM_NCDESTROY) {
@@ -78,7 +79,9 @@ device::Profile TestProfile() {
     return p;
 }
 
-void DeviceTest::SetUp() { Restart(TestProfile()); }
+void DeviceTest::SetUp() {
+    Restart(TestProfile());
+}
 
 void DeviceTest::TearDown() {
     device::Stop();
@@ -106,7 +109,9 @@ HWND DeviceTest::CreateProbe(DWORD style, RECT r, HWND parent, Handler handler, 
                            r.bottom - r.top, parent, nullptr, nullptr, hp);
 }
 
-bool DeviceTest::Saw(HWND h, UINT msg) const { return Count(h, msg) > 0; }
+bool DeviceTest::Saw(HWND h, UINT msg) const {
+    return Count(h, msg) > 0;
+}
 
 int DeviceTest::Count(HWND h, UINT msg) const {
     return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const LoggedMessage& m) {
@@ -121,7 +126,9 @@ std::vector<UINT> DeviceTest::MessagesOf(HWND h) const {
     return out;
 }
 
-void DeviceTest::Pump() { device::PumpUntilIdle(); }
+void DeviceTest::Pump() {
+    device::PumpUntilIdle();
+}
 void DeviceTest::Key(UINT vk) {
     device::Key(vk);
     Pump();
@@ -150,13 +157,16 @@ void DeviceTest::Drag(POINT from, POINT to, int steps) {
     device::StylusDown(from.x, from.y);
     Pump();
     for (int i = 1; i <= steps; ++i) {
-        device::StylusMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+        device::StylusMove(from.x + (to.x - from.x) * i / steps,
+                           from.y + (to.y - from.y) * i / steps);
         Pump();
     }
     device::StylusUp(to.x, to.y);
     Pump();
 }
-void DeviceTest::Advance(std::uint64_t ms) { device::AdvanceClock(ms); }
+void DeviceTest::Advance(std::uint64_t ms) {
+    device::AdvanceClock(ms);
+}
 
 std::uint32_t DeviceTest::Pixel(int x, int y) {
     device::Present();
@@ -180,7 +190,8 @@ std::string DeviceTest::Screenshot(const std::string& name) {
     std::vector<std::uint32_t> px;
     if (!device::LoadPng(expected, &w, &h, &px)) {
         device::SaveScreenshot(actual);
-        return ::testing::AssertionFailure() << "no fixture " << expected << "; screen saved as " << actual;
+        return ::testing::AssertionFailure()
+               << "no fixture " << expected << "; screen saved as " << actual;
     }
     device::Present();
     if (w != device::ScreenWidth() || h != device::ScreenHeight())
@@ -189,8 +200,8 @@ std::string DeviceTest::Screenshot(const std::string& name) {
     for (int i = 0; i < w * h; ++i) {
         if (fb[i] != px[static_cast<std::size_t>(i)]) {
             device::SaveScreenshot(actual);
-            return ::testing::AssertionFailure()
-                   << "first difference at (" << i % w << "," << i / w << "); screen saved as " << actual;
+            return ::testing::AssertionFailure() << "first difference at (" << i % w << "," << i / w
+                                                 << "); screen saved as " << actual;
         }
     }
     return ::testing::AssertionSuccess();

@@ -352,7 +352,8 @@ TEST_F(TextModelTest, RandomEditsMatchAStringModel) {
         switch (random(4)) {
         case 0: { // insert
             std::u16string s;
-            for (std::uint32_t k = random(30); k > 0; --k) s += u"ab cd\tx"[random(7)];
+            for (std::uint32_t k = random(30); k > 0; --k)
+                s += u"ab cd\tx"[random(7)];
             model.insert(at(ra, i), s);
             ASSERT_GE(InsertChars(a, RealLineLength(a), i, s.data(),
                                   static_cast<std::uint32_t>(s.size())),
@@ -381,7 +382,8 @@ TEST_F(TextModelTest, RandomEditsMatchAStringModel) {
             std::uint32_t real = random(doc.d.displayLineCount);
             std::uint32_t length = RealLineLength(doc.Row(real));
             std::vector<std::uint32_t> cuts;
-            for (std::uint32_t c = 1 + random(4); c <= length; c += 1 + random(6)) cuts.push_back(c);
+            for (std::uint32_t c = 1 + random(4); c <= length; c += 1 + random(6))
+                cuts.push_back(c);
             doc.Cut(real, cuts);
             break;
         }

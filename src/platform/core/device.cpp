@@ -26,7 +26,8 @@ void OnDeviceStop(void (*fn)()) {
 
 void ResetWM() {
     WMState& s = WM();
-    for (HWND h : s.graveyard) delete h;
+    for (HWND h : s.graveyard)
+        delete h;
     s.graveyard.clear();
     s.~WMState();
     new (&s) WMState();
@@ -61,7 +62,8 @@ void Stop() {
             v.erase(std::remove(v.begin(), v.end(), h), v.end());
         }
     }
-    for (auto fn : detail::StopHandlers()) fn();
+    for (auto fn : detail::StopHandlers())
+        fn();
     detail::ResetWM();
     d.running = false;
 }
@@ -104,18 +106,25 @@ int MsUntilNextTimer() {
         const long long w = due > now ? static_cast<long long>(due - now) : 0;
         if (best < 0 || w < best) best = w;
     };
-    for (const detail::Timer& t : WM().timers) consider(t.due);
+    for (const detail::Timer& t : WM().timers)
+        consider(t.due);
     if (WM().track.hwnd) consider(WM().track.nextRepeat);
     if (WM().caret.owner && WM().caret.hideCount == 0) consider(WM().caret.nextBlink);
     return best < 0 ? -1 : static_cast<int>(std::min<long long>(best, 1 << 30));
 }
 
 namespace {
-void Push(detail::InputEvent e) { WM().input.push_back(e); }
+void Push(detail::InputEvent e) {
+    WM().input.push_back(e);
+}
 } // namespace
 
-void KeyDown(UINT vk) { Push({detail::InputEvent::KeyDown, vk, 0, 0, 0, 0, false}); }
-void KeyUp(UINT vk) { Push({detail::InputEvent::KeyUp, vk, 0, 0, 0, 0, false}); }
+void KeyDown(UINT vk) {
+    Push({detail::InputEvent::KeyDown, vk, 0, 0, 0, 0, false});
+}
+void KeyUp(UINT vk) {
+    Push({detail::InputEvent::KeyUp, vk, 0, 0, 0, 0, false});
+}
 void Key(UINT vk) {
     KeyDown(vk);
     KeyUp(vk);
@@ -126,14 +135,22 @@ void Text(const std::u16string& text) {
         Push({detail::InputEvent::KeyUp, VK_PACKET, c, 0, 0, 0, false});
     }
 }
-void StylusDown(int x, int y) { Push({detail::InputEvent::StylusDown, 0, 0, x, y, 0, false}); }
-void StylusMove(int x, int y) { Push({detail::InputEvent::StylusMove, 0, 0, x, y, 0, false}); }
-void StylusUp(int x, int y) { Push({detail::InputEvent::StylusUp, 0, 0, x, y, 0, false}); }
+void StylusDown(int x, int y) {
+    Push({detail::InputEvent::StylusDown, 0, 0, x, y, 0, false});
+}
+void StylusMove(int x, int y) {
+    Push({detail::InputEvent::StylusMove, 0, 0, x, y, 0, false});
+}
+void StylusUp(int x, int y) {
+    Push({detail::InputEvent::StylusUp, 0, 0, x, y, 0, false});
+}
 void RightClick(int x, int y) {
     Push({detail::InputEvent::StylusDown, 0, 0, x, y, 0, true});
     Push({detail::InputEvent::StylusUp, 0, 0, x, y, 0, false});
 }
-void Wheel(int x, int y, int delta) { Push({detail::InputEvent::Wheel, 0, 0, x, y, delta, false}); }
+void Wheel(int x, int y, int delta) {
+    Push({detail::InputEvent::Wheel, 0, 0, x, y, delta, false});
+}
 
 bool PumpUntilIdle(int* exitCode) {
     // A runaway (a window invalidating itself from WM_PAINT) must not hang a test.
@@ -158,7 +175,9 @@ bool PumpUntilIdle(int* exitCode) {
     return true;
 }
 
-void SetIdleHook(std::function<bool(int)> hook) { WM().idleHook = std::move(hook); }
+void SetIdleHook(std::function<bool(int)> hook) {
+    WM().idleHook = std::move(hook);
+}
 
 void Present() {
     detail::WMState& s = WM();
@@ -177,17 +196,26 @@ void Present() {
         const int y1 = std::min(fb.height, static_cast<int>(top->rect.top) + src->height);
         if (x1 <= x0) continue;
         for (int y = y0; y < y1; ++y)
-            std::copy_n(src->Row(y - top->rect.top) + (x0 - top->rect.left), x1 - x0, fb.Row(y) + x0);
+            std::copy_n(src->Row(y - top->rect.top) + (x0 - top->rect.left), x1 - x0,
+                        fb.Row(y) + x0);
     }
     if (s.shell.overlay) s.shell.overlay(fb);
     detail::DrawCaretOverlay(fb);
     ++s.frameSerial;
 }
 
-const std::uint32_t* Framebuffer() { return WM().framebuffer.px.data(); }
-int ScreenWidth() { return WM().framebuffer.width; }
-int ScreenHeight() { return WM().framebuffer.height; }
-std::uint64_t FrameSerial() { return WM().frameSerial; }
+const std::uint32_t* Framebuffer() {
+    return WM().framebuffer.px.data();
+}
+int ScreenWidth() {
+    return WM().framebuffer.width;
+}
+int ScreenHeight() {
+    return WM().framebuffer.height;
+}
+std::uint64_t FrameSerial() {
+    return WM().frameSerial;
+}
 
 std::uint32_t PixelAt(int x, int y) {
     const detail::Surface& fb = WM().framebuffer;
@@ -208,8 +236,8 @@ bool SaveScreenshot(const std::string& path) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(fb.width), static_cast<png_uint_32>(fb.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(fb.width), static_cast<png_uint_32>(fb.height),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<std::size_t>(fb.width) * 3);
@@ -246,7 +274,8 @@ bool LoadPng(const std::string& path, int* width, int* height, std::vector<std::
     *height = static_cast<int>(img.height);
     pixels->resize(static_cast<std::size_t>(img.width) * img.height);
     for (std::size_t i = 0; i < pixels->size(); ++i)
-        (*pixels)[i] = (static_cast<std::uint32_t>(buf[3 * i]) << 16) | (buf[3 * i + 1] << 8) | buf[3 * i + 2];
+        (*pixels)[i] =
+            (static_cast<std::uint32_t>(buf[3 * i]) << 16) | (buf[3 * i + 1] << 8) | buf[3 * i + 2];
     return true;
 }
 

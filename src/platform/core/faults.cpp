@@ -5,7 +5,7 @@ namespace ce::faults {
 namespace {
 struct State {
     long calls = 0;
-    long failAt = 0;  // call number that fails (0 = none)
+    long failAt = 0; // call number that fails (0 = none)
     bool sticky = false;
 };
 State g_points[static_cast<int>(Point::Count)];
@@ -24,10 +24,13 @@ void FailFrom(Point p, long n) {
 }
 
 void Reset() {
-    for (State& s : g_points) s = State{};
+    for (State& s : g_points)
+        s = State{};
 }
 
-long Calls(Point p) { return g_points[static_cast<int>(p)].calls; }
+long Calls(Point p) {
+    return g_points[static_cast<int>(p)].calls;
+}
 
 bool Hit(Point p) {
     State& s = g_points[static_cast<int>(p)];

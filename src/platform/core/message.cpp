@@ -1,7 +1,7 @@
 // Messages: sending, posting, the queue, input translation, timers, focus and activation,
 // and the default window procedure.
-#include "platform/gdi.h"
 #include "platform/device.h"
+#include "platform/gdi.h"
 #include "platform/internal/wm_state.h"
 #include "platform/kernel.h"
 
@@ -19,7 +19,9 @@ WMState& WM() {
     return state;
 }
 
-int& CallDepth() { return WM().callDepth; }
+int& CallDepth() {
+    return WM().callDepth;
+}
 
 void ForgetWindow(HWND h) {
     WMState& s = WM();
@@ -35,12 +37,14 @@ void ForgetWindow(HWND h) {
     s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
                                   [h](const Timer& t) { return t.hwnd == h; }),
                    s.timers.end());
-    s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(),
-                                  [h](const MSG& m) { return m.hwnd == h; }),
-                   s.posted.end());
+    s.posted.erase(
+        std::remove_if(s.posted.begin(), s.posted.end(), [h](const MSG& m) { return m.hwnd == h; }),
+        s.posted.end());
 }
 
-void SetFocusRaw(HWND h) { WM().focus = h; }
+void SetFocusRaw(HWND h) {
+    WM().focus = h;
+}
 
 void ActivateNext(HWND preferred) {
     if (IsWindow(preferred) && IsWindowVisible(preferred) && IsWindowEnabled(preferred)) {
@@ -57,7 +61,8 @@ void ActivateNext(HWND preferred) {
 
 void FreeGraveyard() {
     if (WM().callDepth != 0) return;
-    for (HWND h : WM().graveyard) delete h;
+    for (HWND h : WM().graveyard)
+        delete h;
     WM().graveyard.clear();
 }
 
@@ -90,7 +95,8 @@ void SetKey(UINT vk, bool down) {
     if (vk == VK_LSHIFT || vk == VK_RSHIFT || vk == VK_SHIFT)
         s.keys[VK_SHIFT] = s.keys[VK_LSHIFT] || s.keys[VK_RSHIFT] || (vk == VK_SHIFT && down);
     if (vk == VK_LCONTROL || vk == VK_RCONTROL || vk == VK_CONTROL)
-        s.keys[VK_CONTROL] = s.keys[VK_LCONTROL] || s.keys[VK_RCONTROL] || (vk == VK_CONTROL && down);
+        s.keys[VK_CONTROL] =
+            s.keys[VK_LCONTROL] || s.keys[VK_RCONTROL] || (vk == VK_CONTROL && down);
 }
 
 MSG MakeMsg(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -133,7 +139,8 @@ bool TranslateInput(const InputEvent& e, MSG* out) {
     }
     case InputEvent::StylusDown:
     case InputEvent::StylusMove:
-    case InputEvent::StylusUp: break;
+    case InputEvent::StylusUp:
+        break;
     }
 
     const POINT pt{e.x, e.y};
@@ -171,12 +178,13 @@ bool TranslateInput(const InputEvent& e, MSG* out) {
     }
     POINT local = pt;
     ScreenToClient(target, &local);
-    UINT msg = e.kind == InputEvent::StylusDown ? WM_LBUTTONDOWN
+    UINT msg = e.kind == InputEvent::StylusDown   ? WM_LBUTTONDOWN
                : e.kind == InputEvent::StylusMove ? WM_MOUSEMOVE
                                                   : WM_LBUTTONUP;
     if (msg == WM_LBUTTONDOWN) {
         const std::uint64_t now = GetTickCount();
-        const int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        const int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2,
+                  dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
         if ((target->cls->wc.style & CS_DBLCLKS) && !s.lastWasDouble && s.lastDownWnd == target &&
             now - s.lastDownTime <= GetDoubleClickTime() && std::abs(pt.x - s.lastDownPt.x) <= dx &&
             std::abs(pt.y - s.lastDownPt.y) <= dy) {
@@ -396,11 +404,16 @@ LRESULT DispatchMessageW(const MSG* m) {
     return r;
 }
 
-BOOL InSendMessage() { return FALSE; }
-DWORD GetMessagePos() {
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(WM().current.pt.x), static_cast<WORD>(WM().current.pt.y)));
+BOOL InSendMessage() {
+    return FALSE;
 }
-LONG GetMessageTime() { return static_cast<LONG>(WM().current.time); }
+DWORD GetMessagePos() {
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<WORD>(WM().current.pt.x), static_cast<WORD>(WM().current.pt.y)));
+}
+LONG GetMessageTime() {
+    return static_cast<LONG>(WM().current.time);
+}
 
 UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (h && !IsWindow(h)) return 0;
@@ -430,13 +443,19 @@ BOOL KillTimer(HWND h, UINT_PTR id) {
     return TRUE;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(device::Now()); }
-UINT GetDoubleClickTime() { return 500; }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(device::Now());
+}
+UINT GetDoubleClickTime() {
+    return 500;
+}
 
 SHORT GetKeyState(int vk) {
     return WM().keys[static_cast<unsigned>(vk) & 0xFF] ? static_cast<SHORT>(0x8000) : 0;
 }
-SHORT GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+SHORT GetAsyncKeyState(int vk) {
+    return GetKeyState(vk);
+}
 
 HWND SetFocus(HWND h) {
     detail::WMState& s = WM();
@@ -459,7 +478,9 @@ HWND SetFocus(HWND h) {
     return IsWindow(old) ? old : nullptr;
 }
 
-HWND GetFocus() { return WM().focus; }
+HWND GetFocus() {
+    return WM().focus;
+}
 
 HWND SetActiveWindow(HWND h) {
     detail::WMState& s = WM();
@@ -488,7 +509,9 @@ HWND SetActiveWindow(HWND h) {
     return old;
 }
 
-HWND GetActiveWindow() { return WM().active; }
+HWND GetActiveWindow() {
+    return WM().active;
+}
 
 BOOL SetForegroundWindow(HWND h) {
     if (!IsWindow(h)) return detail::ForegroundRemoteWindow(h) ? TRUE : FALSE;
@@ -497,12 +520,15 @@ BOOL SetForegroundWindow(HWND h) {
     return TRUE;
 }
 
-HWND GetForegroundWindow() { return WM().active; }
+HWND GetForegroundWindow() {
+    return WM().active;
+}
 
 HWND SetCapture(HWND h) {
     HWND old = WM().capture;
     WM().capture = IsWindow(h) ? h : nullptr;
-    if (old && old != h && IsWindow(old)) SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h));
+    if (old && old != h && IsWindow(old))
+        SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h));
     return old;
 }
 
@@ -513,15 +539,22 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
-HWND GetCapture() { return WM().capture; }
+HWND GetCapture() {
+    return WM().capture;
+}
 
-BOOL MessageBeep(UINT) { return TRUE; }
+BOOL MessageBeep(UINT) {
+    return TRUE;
+}
 
 LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(h)) return 0;
     switch (msg) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(h);
+        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(h, WM_CLOSE, 0, 0);
         return 0;
@@ -538,7 +571,8 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(h->text.size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(h->text.size());
     case WM_ERASEBKGND: {
         HBRUSH br = h->cls->wc.hbrBackground;
         if (!br) return 0;
@@ -576,7 +610,8 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
         SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

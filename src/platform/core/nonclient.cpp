@@ -1,7 +1,7 @@
 // The parts of a window the window manager draws itself: border, caption, scroll bars; and
 // the stylus on them. Also system metrics and parameters.
-#include "platform/gdi.h"
 #include "platform/device.h"
+#include "platform/gdi.h"
 #include "platform/internal/wm_state.h"
 #include "platform/kernel.h"
 
@@ -11,11 +11,15 @@ namespace ce {
 namespace detail {
 namespace {
 
-int Scaled(int px96) { return MulDiv(px96, device::CurrentProfile().dpi, 96); }
+int Scaled(int px96) {
+    return MulDiv(px96, device::CurrentProfile().dpi, 96);
+}
 
 enum Part { None = 0, LineUp = 1, PageUp = 2, Thumb = 3, PageDown = 4, LineDown = 5 };
 
-bool HasCaption(HWND h) { return (h->style & WS_CAPTION) == WS_CAPTION; }
+bool HasCaption(HWND h) {
+    return (h->style & WS_CAPTION) == WS_CAPTION;
+}
 
 // The bar's rectangle in window coordinates; empty when the bar is not shown.
 RECT BarRect(HWND h, int bar) {
@@ -30,7 +34,7 @@ RECT BarRect(HWND h, int bar) {
 }
 
 struct BarGeometry {
-    int start, length;       // along the bar: the track between the arrows
+    int start, length; // along the bar: the track between the arrows
     int thumbStart, thumbLen;
 };
 
@@ -44,11 +48,14 @@ BarGeometry Geometry(HWND h, int bar) {
     BarGeometry g{origin + arrow, std::max(0, along - 2 * arrow), 0, 0};
     const ScrollBarState& s = h->bars[bar];
     const long long range = static_cast<long long>(s.max) - s.min + 1;
-    int thumb = s.page ? static_cast<int>(g.length * static_cast<long long>(s.page) / std::max(1LL, range)) : sz;
+    int thumb =
+        s.page ? static_cast<int>(g.length * static_cast<long long>(s.page) / std::max(1LL, range))
+               : sz;
     thumb = std::clamp(thumb, std::min(g.length, Scaled(10)), g.length);
     const long long span = range - std::max<long long>(1, s.page);
     const int pos = s.pos;
-    long long off = span > 0 ? (static_cast<long long>(pos - s.min) * (g.length - thumb)) / span : 0;
+    long long off =
+        span > 0 ? (static_cast<long long>(pos - s.min) * (g.length - thumb)) / span : 0;
     off = std::clamp<long long>(off, 0, std::max(0, g.length - thumb));
     g.thumbStart = g.start + static_cast<int>(off);
     g.thumbLen = thumb;
@@ -152,8 +159,12 @@ POINT LocalInWindow(HWND h, POINT screen) {
 
 } // namespace
 
-int ScrollBarSize() { return Scaled(16); }
-int CaptionHeight() { return Scaled(22); }
+int ScrollBarSize() {
+    return Scaled(16);
+}
+int CaptionHeight() {
+    return Scaled(22);
+}
 
 void PaintNonClient(HWND h) {
     RECT c = ClientRectInWindow(h);
@@ -162,11 +173,13 @@ void PaintNonClient(HWND h) {
     HDC dc = GetWindowDC(h);
     if (!dc) return;
     // Keep inside every ancestor's client area.
-    for (HWND p = h; (p->style & WS_CHILD) && p->parent; p = p->parent) dc->clip.Intersect(ClientRectInSurface(p->parent));
+    for (HWND p = h; (p->style & WS_CHILD) && p->parent; p = p->parent)
+        dc->clip.Intersect(ClientRectInSurface(p->parent));
     if (h->style & (WS_BORDER | WS_DLGFRAME)) {
         HBRUSH frame = CreateSolidBrush(RGB(0x60, 0x60, 0x60));
         RECT edges[4] = {{0, 0, w, 1}, {0, ht - 1, w, ht}, {0, 0, 1, ht}, {w - 1, 0, w, ht}};
-        for (const RECT& e : edges) FillRect(dc, &e, frame);
+        for (const RECT& e : edges)
+            FillRect(dc, &e, frame);
         DeleteObject(frame);
     }
     if (HasCaption(h)) {
@@ -202,7 +215,8 @@ void PaintNonClient(HWND h) {
     }
     PaintBar(h, dc, SB_VERT);
     PaintBar(h, dc, SB_HORZ);
-    if ((h->style & WS_VSCROLL) && (h->style & WS_HSCROLL) && h->bars[SB_VERT].shown && h->bars[SB_HORZ].shown) {
+    if ((h->style & WS_VSCROLL) && (h->style & WS_HSCROLL) && h->bars[SB_VERT].shown &&
+        h->bars[SB_HORZ].shown) {
         RECT corner{c.right, c.bottom, c.right + ScrollBarSize(), c.bottom + ScrollBarSize()};
         HBRUSH br = CreateSolidBrush(RGB(0xE8, 0xE8, 0xE8));
         FillRect(dc, &corner, br);
@@ -253,7 +267,9 @@ void NonClientStylusMove(POINT screen) {
     const int v = (t.bar == SB_VERT ? local.y : local.x) - t.grabOffset;
     const int room = g.length - g.thumbLen;
     const int maxPos = MaxPos(s);
-    int pos = room > 0 ? s.min + static_cast<int>(static_cast<long long>(v - g.start) * (maxPos - s.min) / room) : s.min;
+    int pos = room > 0 ? s.min + static_cast<int>(static_cast<long long>(v - g.start) *
+                                                  (maxPos - s.min) / room)
+                       : s.min;
     pos = std::clamp(pos, s.min, maxPos);
     if (pos == s.trackPos) return;
     s.trackPos = pos;
@@ -294,12 +310,14 @@ int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
         s.min = si->nMin;
         s.max = std::max(si->nMin, si->nMax);
     }
-    if (si->fMask & SIF_PAGE) s.page = std::min<UINT>(si->nPage, static_cast<UINT>(s.max - s.min + 1));
+    if (si->fMask & SIF_PAGE)
+        s.page = std::min<UINT>(si->nPage, static_cast<UINT>(s.max - s.min + 1));
     if (si->fMask & SIF_POS) s.pos = si->nPos;
     s.pos = std::clamp(s.pos, s.min, detail::MaxPos(s));
     const bool hasStyle = (h->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
-    const bool show = hasStyle && ((si->fMask & SIF_DISABLENOSCROLL) ||
-                                   (s.max > s.min && (s.page == 0 || static_cast<int>(s.page) <= s.max - s.min)));
+    const bool show =
+        hasStyle && ((si->fMask & SIF_DISABLENOSCROLL) ||
+                     (s.max > s.min && (s.page == 0 || static_cast<int>(s.page) <= s.max - s.min)));
     if (show != s.shown) {
         s.shown = show;
         h->ncDirty = true;
@@ -310,7 +328,8 @@ int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
             ++h->sizeDepth;
             RECT c;
             GetClientRect(h, &c);
-            SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
+            SendMessageW(h, WM_SIZE, SIZE_RESTORED,
+                         MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
             if (IsWindow(h)) --h->sizeDepth;
         }
     } else if (redraw && s.shown) {
@@ -325,7 +344,8 @@ BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
     if (si->fMask & SIF_RANGE) si->nMin = s.min, si->nMax = s.max;
     if (si->fMask & SIF_PAGE) si->nPage = s.page;
     if (si->fMask & SIF_POS) si->nPos = s.pos;
-    if (si->fMask & SIF_TRACKPOS) si->nTrackPos = WM().track.hwnd == h && WM().track.bar == bar ? s.trackPos : s.pos;
+    if (si->fMask & SIF_TRACKPOS)
+        si->nTrackPos = WM().track.hwnd == h && WM().track.bar == bar ? s.trackPos : s.pos;
     return TRUE;
 }
 
@@ -357,7 +377,8 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
             InvalidateRect(h, nullptr, TRUE);
             RECT c;
             GetClientRect(h, &c);
-            SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
+            SendMessageW(h, WM_SIZE, SIZE_RESTORED,
+                         MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
         }
     }
     return TRUE;
@@ -367,29 +388,40 @@ int GetSystemMetrics(int index) {
     const device::Profile& p = device::CurrentProfile();
     const int dpi = p.dpi;
     switch (index) {
-    case SM_CXSCREEN: return WM().framebuffer.width ? WM().framebuffer.width : p.screenWidth;
-    case SM_CYSCREEN: return WM().framebuffer.height ? WM().framebuffer.height : p.screenHeight;
+    case SM_CXSCREEN:
+        return WM().framebuffer.width ? WM().framebuffer.width : p.screenWidth;
+    case SM_CYSCREEN:
+        return WM().framebuffer.height ? WM().framebuffer.height : p.screenHeight;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return detail::ScrollBarSize();
-    case SM_CYCAPTION: return detail::CaptionHeight();
-    case SM_CYMENU: return MulDiv(26, dpi, 96);
+    case SM_CXHTHUMB:
+        return detail::ScrollBarSize();
+    case SM_CYCAPTION:
+        return detail::CaptionHeight();
+    case SM_CYMENU:
+        return MulDiv(26, dpi, 96);
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+        return 2;
     case SM_CXICON:
-    case SM_CYICON: return MulDiv(32, dpi, 96);
+    case SM_CYICON:
+        return MulDiv(32, dpi, 96);
     case SM_CXSMICON:
-    case SM_CYSMICON: return MulDiv(16, dpi, 96);
+    case SM_CYSMICON:
+        return MulDiv(16, dpi, 96);
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return MulDiv(8, dpi, 96);
-    default: return 0;
+    case SM_CYDOUBLECLK:
+        return MulDiv(8, dpi, 96);
+    default:
+        return 0;
     }
 }
 
@@ -404,6 +436,8 @@ BOOL SystemParametersInfoW(UINT action, UINT, LPVOID pv, UINT) {
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
     return reinterpret_cast<HCURSOR>(const_cast<WCHAR*>(name));
 }
-HCURSOR SetCursor(HCURSOR c) { return c; }
+HCURSOR SetCursor(HCURSOR c) {
+    return c;
+}
 
 } // namespace ce

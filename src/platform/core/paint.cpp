@@ -47,11 +47,19 @@ bool NextPaintMessage(MSG* out, HWND filter) {
     return false;
 }
 
-void ScreenChanged() { WM().screenDirty = true; }
+void ScreenChanged() {
+    WM().screenDirty = true;
+}
 
-RECT& WorkArea() { return WM().workArea; }
-ShellHooks& Shell() { return WM().shell; }
-bool LastDownWasHold() { return WM().lastDownHold; }
+RECT& WorkArea() {
+    return WM().workArea;
+}
+ShellHooks& Shell() {
+    return WM().shell;
+}
+bool LastDownWasHold() {
+    return WM().lastDownHold;
+}
 
 } // namespace detail
 
@@ -59,7 +67,8 @@ using detail::WM;
 
 BOOL InvalidateRect(HWND h, const RECT* rect, BOOL erase) {
     if (!h) {
-        for (HWND w : WM().topLevels) InvalidateRect(w, nullptr, erase);
+        for (HWND w : WM().topLevels)
+            InvalidateRect(w, nullptr, erase);
         return TRUE;
     }
     if (!IsWindow(h)) return FALSE;
@@ -105,7 +114,8 @@ BOOL UpdateWindow(HWND h) {
 BOOL RedrawWindow(HWND h, const RECT* rect, HRGN, UINT flags) {
     if (flags & RDW_INVALIDATE) InvalidateRect(h, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
     if (flags & RDW_ALLCHILDREN && IsWindow(h))
-        for (HWND c : std::vector<HWND>(h->children)) RedrawWindow(c, nullptr, nullptr, flags);
+        for (HWND c : std::vector<HWND>(h->children))
+            RedrawWindow(c, nullptr, nullptr, flags);
     if (flags & RDW_UPDATENOW) UpdateWindow(h);
     return TRUE;
 }
@@ -123,7 +133,8 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
     for (const RECT& v : visible.rects) {
         detail::Region part = clip;
         part.Intersect(v);
-        for (const RECT& r : part.rects) both.rects.push_back(r);
+        for (const RECT& r : part.rects)
+            both.rects.push_back(r);
     }
     ps->rcPaint = h->update.Bounds();
     const bool erase = h->erase;
@@ -151,7 +162,8 @@ HDC GetDC(HWND h) {
     HWND top = detail::TopLevelOf(h);
     RECT cs = detail::ClientRectInSurface(h);
     detail::ScreenChanged();
-    HDC dc = detail::CreateSurfaceDC(top->surface.get(), {cs.left, cs.top}, detail::VisibleClientRegion(h), h);
+    HDC dc = detail::CreateSurfaceDC(top->surface.get(), {cs.left, cs.top},
+                                     detail::VisibleClientRegion(h), h);
     if (dc) dc->owned = true;
     return dc;
 }
@@ -205,9 +217,11 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clipR
                              static_cast<std::size_t>(w) * sizeof(std::uint32_t));
             };
             if (dy > 0) {
-                for (int y = dst.bottom - 1; y >= dst.top; --y) copyRow(y);
+                for (int y = dst.bottom - 1; y >= dst.top; --y)
+                    copyRow(y);
             } else {
-                for (int y = dst.top; y < dst.bottom; ++y) copyRow(y);
+                for (int y = dst.top; y < dst.bottom; ++y)
+                    copyRow(y);
             }
         }
         detail::ScreenChanged();
@@ -227,12 +241,14 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clipR
         outside.Subtract(area);
         inside.Offset(dx, dy);
         inside.Intersect(clip);
-        for (const RECT& r : inside.rects) outside.Add(r);
+        for (const RECT& r : inside.rects)
+            outside.Add(r);
         h->update = outside;
     }
     uncovered = exposed.Bounds();
     if (flags & (SW_INVALIDATE | SW_ERASE)) {
-        for (const RECT& r : exposed.rects) InvalidateRect(h, &r, (flags & SW_ERASE) ? TRUE : FALSE);
+        for (const RECT& r : exposed.rects)
+            InvalidateRect(h, &r, (flags & SW_ERASE) ? TRUE : FALSE);
     }
     // Children would be drawn over: let them repaint.
     for (HWND c : h->children)
@@ -247,13 +263,17 @@ BOOL SetRect(LPRECT r, int l, int t, int rt, int b) {
     *r = {l, t, rt, b};
     return TRUE;
 }
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
+BOOL SetRectEmpty(LPRECT r) {
+    return SetRect(r, 0, 0, 0, 0);
+}
 BOOL CopyRect(LPRECT d, const RECT* s) {
     if (!d || !s) return FALSE;
     *d = *s;
     return TRUE;
 }
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+BOOL IsRectEmpty(const RECT* r) {
+    return !r || r->right <= r->left || r->bottom <= r->top;
+}
 BOOL PtInRect(const RECT* r, POINT p) {
     return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
 }

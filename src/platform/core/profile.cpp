@@ -9,7 +9,13 @@ DeviceState& Dev() {
 } // namespace ce::detail
 
 namespace ce::device {
-const Profile& CurrentProfile() { return detail::Dev().profile; }
-bool Running() { return detail::Dev().running; }
-std::uint64_t Now() { return detail::ClockNow(); }
+const Profile& CurrentProfile() {
+    return detail::Dev().profile;
+}
+bool Running() {
+    return detail::Dev().running;
+}
+std::uint64_t Now() {
+    return detail::ClockNow();
+}
 } // namespace ce::device

@@ -5,7 +5,9 @@
 
 namespace ce::detail {
 namespace {
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 bool Overlaps(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -43,7 +45,8 @@ void Region::Add(const RECT& r) {
     std::vector<RECT> pieces{r};
     for (const RECT& have : rects) {
         std::vector<RECT> next;
-        for (const RECT& p : pieces) Difference(p, have, next);
+        for (const RECT& p : pieces)
+            Difference(p, have, next);
         pieces.swap(next);
         if (pieces.empty()) return;
     }
@@ -59,7 +62,8 @@ void Region::Subtract(const RECT& r) {
     if (IsEmpty(r) || rects.empty()) return;
     std::vector<RECT> out;
     out.reserve(rects.size() + 4);
-    for (const RECT& have : rects) Difference(have, r, out);
+    for (const RECT& have : rects)
+        Difference(have, r, out);
     rects.swap(out);
 }
 

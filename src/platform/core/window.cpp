@@ -29,7 +29,9 @@ detail::ClassRec* FindClass(LPCWSTR name) {
     return nullptr;
 }
 
-bool IsTopLevel(HWND h) { return !(h->style & WS_CHILD) || !h->parent; }
+bool IsTopLevel(HWND h) {
+    return !(h->style & WS_CHILD) || !h->parent;
+}
 
 void Unlink(HWND h) {
     auto& list = h->parent ? h->parent->children : WM().topLevels;
@@ -43,12 +45,14 @@ void RaiseTopLevel(HWND h) {
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
     std::size_t at = 0;
     if (!(h->exStyle & WS_EX_TOPMOST))
-        while (at < list.size() && (list[at]->exStyle & WS_EX_TOPMOST)) ++at;
+        while (at < list.size() && (list[at]->exStyle & WS_EX_TOPMOST))
+            ++at;
     list.insert(list.begin() + static_cast<long>(at), h);
     std::vector<HWND> owned;
     for (HWND w : list)
         if (w != h && w->owner == h) owned.push_back(w);
-    for (HWND w : owned) RaiseTopLevel(w);
+    for (HWND w : owned)
+        RaiseTopLevel(w);
 }
 
 void ResizeSurface(HWND h) {
@@ -125,10 +129,13 @@ void DestroyTree(HWND h) {
 
 namespace detail {
 
-bool IsLive(HWND h) { return h && WM().live.count(h) && h->magic == 0x57494E44; }
+bool IsLive(HWND h) {
+    return h && WM().live.count(h) && h->magic == 0x57494E44;
+}
 
 HWND TopLevelOf(HWND h) {
-    while (h && !IsTopLevel(h)) h = h->parent;
+    while (h && !IsTopLevel(h))
+        h = h->parent;
     return h;
 }
 
@@ -178,7 +185,8 @@ Region VisibleClientRegion(HWND h) {
     for (HWND w = h; w; w = IsTopLevel(w) ? nullptr : w->parent)
         if (!(w->style & WS_VISIBLE)) return rgn;
     rgn.Add(ClientRectInSurface(h));
-    for (HWND w = h; !IsTopLevel(w); w = w->parent) rgn.Intersect(ClientRectInSurface(w->parent));
+    for (HWND w = h; !IsTopLevel(w); w = w->parent)
+        rgn.Intersect(ClientRectInSurface(w->parent));
     for (HWND c : h->children)
         if (c->style & WS_VISIBLE) rgn.Subtract(WindowRectInSurface(c));
     // Siblings that ask for it are kept clear of what lies above them.
@@ -290,9 +298,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     h->style &= ~WS_VISIBLE;
     ResizeSurface(h);
 
-    CREATESTRUCTW cs{param,  instance,   menu,      parent,        height, width,
-                     y,      x,          static_cast<LONG>(style), windowName,
-                     className, exStyle};
+    CREATESTRUCTW cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         (IsWindow(h) && SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)) {
         if (IsWindow(h)) DestroyWindow(h);
@@ -300,10 +308,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (!IsWindow(h)) return nullptr;
     RECT c = detail::ClientRectInWindow(h);
-    SendMessageW(h, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
+    SendMessageW(
+        h, WM_SIZE, SIZE_RESTORED,
+        MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
     if (!IsWindow(h)) return nullptr;
-    SendMessageW(h, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(h->rect.left), static_cast<WORD>(h->rect.top)));
+    SendMessageW(h, WM_MOVE, 0,
+                 MAKELPARAM(static_cast<WORD>(h->rect.left), static_cast<WORD>(h->rect.top)));
     if (!IsWindow(h)) return nullptr;
     if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
     return IsWindow(h) ? h : nullptr;
@@ -335,7 +345,9 @@ BOOL DestroyWindow(HWND h) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND h) { return detail::IsLive(h) ? TRUE : FALSE; }
+BOOL IsWindow(HWND h) {
+    return detail::IsLive(h) ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND h) {
     for (HWND w = h; w; w = IsTopLevel(w) ? nullptr : w->parent) {
@@ -344,7 +356,9 @@ BOOL IsWindowVisible(HWND h) {
     return h ? TRUE : FALSE;
 }
 
-BOOL IsWindowEnabled(HWND h) { return IsWindow(h) && !(h->style & WS_DISABLED); }
+BOOL IsWindowEnabled(HWND h) {
+    return IsWindow(h) && !(h->style & WS_DISABLED);
+}
 
 BOOL IsChild(HWND parent, HWND h) {
     if (!IsWindow(parent) || !IsWindow(h)) return FALSE;
@@ -422,8 +436,8 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
                     RECT nc = detail::ClientRectInWindow(h);
                     RECT all{0, 0, nc.right - nc.left, nc.bottom - nc.top};
                     h->update.Add(all);
-                    h->update.Subtract({0, 0, oldClient.right - oldClient.left,
-                                        oldClient.bottom - oldClient.top});
+                    h->update.Subtract(
+                        {0, 0, oldClient.right - oldClient.left, oldClient.bottom - oldClient.top});
                     h->erase = true;
                     h->ncDirty = true;
                 }
@@ -431,11 +445,13 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
             detail::ScreenChanged();
         }
         if (moved)
-            SendMessageW(h, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(nr.left), static_cast<WORD>(nr.top)));
+            SendMessageW(h, WM_MOVE, 0,
+                         MAKELPARAM(static_cast<WORD>(nr.left), static_cast<WORD>(nr.top)));
         if (sized && IsWindow(h)) {
             RECT c = detail::ClientRectInWindow(h);
             SendMessageW(h, WM_SIZE, SIZE_RESTORED,
-                         MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
+                         MAKELPARAM(static_cast<WORD>(c.right - c.left),
+                                    static_cast<WORD>(c.bottom - c.top)));
         }
     }
     if (!IsWindow(h)) return FALSE;
@@ -444,14 +460,16 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
     if (flags & SWP_FRAMECHANGED) {
         InvalidateAll(h);
         RECT c = detail::ClientRectInWindow(h);
-        SendMessageW(h, WM_SIZE, SIZE_RESTORED,
-                     MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
+        SendMessageW(
+            h, WM_SIZE, SIZE_RESTORED,
+            MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
     }
     return TRUE;
 }
 
 BOOL MoveWindow(HWND h, int x, int y, int w, int ht, BOOL repaint) {
-    return SetWindowPos(h, nullptr, x, y, w, ht, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(h, nullptr, x, y, w, ht,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL BringWindowToTop(HWND h) {
@@ -536,15 +554,22 @@ HWND GetWindow(HWND h, UINT cmd) {
     auto& list = IsTopLevel(h) ? WM().topLevels : h->parent->children;
     auto it = std::find(list.begin(), list.end(), h);
     switch (cmd) {
-    case GW_HWNDFIRST: return list.front();
-    case GW_HWNDLAST: return list.back();
-    case GW_HWNDNEXT: return (it + 1) == list.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == list.begin() ? nullptr : *(it - 1);
-    default: return nullptr;
+    case GW_HWNDFIRST:
+        return list.front();
+    case GW_HWNDLAST:
+        return list.back();
+    case GW_HWNDNEXT:
+        return (it + 1) == list.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+        return it == list.begin() ? nullptr : *(it - 1);
+    default:
+        return nullptr;
     }
 }
 
-HWND GetDesktopWindow() { return nullptr; }
+HWND GetDesktopWindow() {
+    return nullptr;
+}
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {
     if (!IsWindow(parent)) return nullptr;
@@ -592,12 +617,18 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 LONG_PTR GetWindowLongPtrW(HWND h, int index) {
     if (!IsWindow(h)) return 0;
     switch (index) {
-    case GWL_STYLE: return static_cast<LONG_PTR>(h->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(h->exStyle);
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(h->proc);
-    case GWL_USERDATA: return h->userData;
-    case GWL_ID: return static_cast<LONG_PTR>(h->id);
-    default: break;
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(h->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(h->exStyle);
+    case GWL_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(h->proc);
+    case GWL_USERDATA:
+        return h->userData;
+    case GWL_ID:
+        return static_cast<LONG_PTR>(h->id);
+    default:
+        break;
     }
     if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > h->extra.size()) {
         if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= h->extra.size()) {
@@ -627,11 +658,20 @@ LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
         }
         return old;
     }
-    case GWL_EXSTYLE: h->exStyle = static_cast<DWORD>(value); return old;
-    case GWL_WNDPROC: h->proc = reinterpret_cast<WNDPROC>(value); return old;
-    case GWL_USERDATA: h->userData = value; return old;
-    case GWL_ID: h->id = static_cast<UINT_PTR>(value); return old;
-    default: break;
+    case GWL_EXSTYLE:
+        h->exStyle = static_cast<DWORD>(value);
+        return old;
+    case GWL_WNDPROC:
+        h->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+    case GWL_USERDATA:
+        h->userData = value;
+        return old;
+    case GWL_ID:
+        h->id = static_cast<UINT_PTR>(value);
+        return old;
+    default:
+        break;
     }
     if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= h->extra.size()) {
         std::memcpy(h->extra.data() + index, &value, sizeof value);
@@ -645,12 +685,16 @@ LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
     return old;
 }
 
-LONG GetWindowLongW(HWND h, int index) { return static_cast<LONG>(GetWindowLongPtrW(h, index)); }
+LONG GetWindowLongW(HWND h, int index) {
+    return static_cast<LONG>(GetWindowLongPtrW(h, index));
+}
 LONG SetWindowLongW(HWND h, int index, LONG v) {
     return static_cast<LONG>(SetWindowLongPtrW(h, index, v));
 }
 
-int GetDlgCtrlID(HWND h) { return IsWindow(h) ? static_cast<int>(h->id) : 0; }
+int GetDlgCtrlID(HWND h) {
+    return IsWindow(h) ? static_cast<int>(h->id) : 0;
+}
 
 int GetClassNameW(HWND h, LPWSTR buf, int size) {
     if (!IsWindow(h) || !buf || size <= 0) return 0;
@@ -661,12 +705,14 @@ int GetClassNameW(HWND h, LPWSTR buf, int size) {
 }
 
 BOOL SetWindowTextW(HWND h, LPCWSTR text) {
-    return IsWindow(h) && SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+    return IsWindow(h) && SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE
+                                                                                         : FALSE;
 }
 
 int GetWindowTextW(HWND h, LPWSTR buf, int size) {
     if (!IsWindow(h) || !buf || size <= 0) return 0;
-    return static_cast<int>(SendMessageW(h, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buf)));
+    return static_cast<int>(
+        SendMessageW(h, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buf)));
 }
 
 int GetWindowTextLengthW(HWND h) {

@@ -405,5 +405,7 @@ std::vector<FamilyInfo> InstalledFamilies() {
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few bytes while it parses its configuration files; sanitized builds
 // are told so here, beside the code that loads it, so their leak check stays meaningful.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif

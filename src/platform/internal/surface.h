@@ -21,7 +21,9 @@ struct Surface {
         px.assign(static_cast<std::size_t>(width) * height, fill);
     }
     std::uint32_t* Row(int y) { return px.data() + static_cast<std::size_t>(y) * width; }
-    const std::uint32_t* Row(int y) const { return px.data() + static_cast<std::size_t>(y) * width; }
+    const std::uint32_t* Row(int y) const {
+        return px.data() + static_cast<std::size_t>(y) * width;
+    }
 };
 
 constexpr std::uint32_t ToPixel(COLORREF c) {

@@ -34,8 +34,8 @@ struct ce::HWND__ {
     ce::WNDPROC proc = nullptr;
     ce::DWORD style = 0;
     ce::DWORD exStyle = 0;
-    ce::HWND parent = nullptr; // child windows only
-    ce::HWND owner = nullptr;  // top-level windows only
+    ce::HWND parent = nullptr;      // child windows only
+    ce::HWND owner = nullptr;       // top-level windows only
     std::vector<ce::HWND> children; // z-order: front is the top
     ce::RECT rect{};                // in the parent's client coordinates; screen for top-level
     std::u16string text;
@@ -48,9 +48,9 @@ struct ce::HWND__ {
     bool ncDirty = true;
     bool dead = false;
     int sizeDepth = 0;
-    ce::detail::ScrollBarState bars[2]; // SB_HORZ, SB_VERT
+    ce::detail::ScrollBarState bars[2];           // SB_HORZ, SB_VERT
     std::unique_ptr<ce::detail::Surface> surface; // top-level windows only
-    ce::HWND lastFocus = nullptr; // top-level: the focus to give back on activation
+    ce::HWND lastFocus = nullptr;                 // top-level: the focus to give back on activation
 };
 
 namespace ce::detail {
