@@ -84,9 +84,7 @@ TEST_F(SysMemory, FreeingNullOrForeignMemoryIsRefusedCalmly) {
 
 // Every error number that kernel.h declares has a text, ending in CR LF as the device's do.
 TEST_F(SysMemory, EveryDeclaredErrorNumberHasAText) {
-    std::string here = __FILE__;
-    here.erase(here.find_last_of('/') + 1);
-    std::ifstream in(here + "../../src/platform/kernel.h");
+    std::ifstream in(std::string(WF_TEST_DATA_DIR) + "/../../src/platform/kernel.h");
     ASSERT_TRUE(in) << "kernel.h not found";
     std::stringstream all;
     all << in.rdbuf();
