@@ -57,6 +57,18 @@ inline constexpr UINT EDM_MOVE_CARET = 1077;
 inline constexpr UINT EDM_SHOW_CARET = 1078;
 inline constexpr UINT EDM_REDRAW = 1079;
 inline constexpr UINT EDM_SET_PARTIAL_REPAINT = 1080;
+// wParam: FileOption bits (below); lParam 0. Result 0. Applies to later loads and saves.
+inline constexpr UINT EDM_SET_FILE_OPTIONS = 1081;
+
+// EDM_SET_FILE_OPTIONS bits; both are off until the shell sends the message.
+// FileDetectUtf8: a file opened with EncodingAuto that has no byte-order mark, is not taken as
+// UTF-16, and is valid UTF-8 with at least one multi-byte sequence opens as UTF-8; saved again
+// with EncodingAuto it stays UTF-8 without a mark, whatever the save-BOM flag says (a save with
+// an explicit encoding follows the flag as always, and ends this).
+inline constexpr UINT FileDetectUtf8 = 0x1;
+// FileKeepLineEnds: a Document loaded from a file whose lines all end with a bare LF (at least
+// one line end, no CR LF) is saved with LF between its lines instead of CR LF.
+inline constexpr UINT FileKeepLineEnds = 0x2;
 
 // Commands of the editor's context menu; Ctrl+X, C, V and A send the same ones.
 inline constexpr UINT IDM_EDITOR_CUT = 110;
