@@ -16,8 +16,11 @@
 #include "records/editor_state.h"
 #include "text/layout.h"
 #include "text/render.h"
+#include "text/text_model.h"
 #include "text/undo.h"
 #include "text/view.h"
+
+#include <algorithm>
 
 namespace wf {
 namespace {
@@ -390,6 +393,40 @@ void CompleteShortWrap(Document* d) {
     ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
 }
 
+// The current Document's text is the window's text (GetWindowTextW), its lines joined by
+// "\r\n" as on the clipboard: what the user sees can be read without changing a thing.
+const DisplayLine* LastRow(const Document* d) {
+    const DisplayLine* row = d->displayHead->next;
+    while (row->next)
+        row = row->next;
+    return row;
+}
+
+LRESULT TextLength(const Document* d) {
+    const DisplayLine* first = d->displayHead->next;
+    const DisplayLine* last = LastRow(d);
+    return RangeLength(first, first->start, last, last->end);
+}
+
+LRESULT GetText(const Document* d, WPARAM size, WCHAR* out) {
+    if (!out || size == 0) return 0;
+    const DisplayLine* first = d->displayHead->next;
+    const DisplayLine* last = LastRow(d);
+    const std::size_t n = RangeLength(first, first->start, last, last->end);
+    if (n < size) {
+        CopyRange(first, first->start, last, last->end, out);
+        return static_cast<LRESULT>(n);
+    }
+    auto* all = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, (n + 1) * sizeof(WCHAR)));
+    out[0] = 0;
+    if (!all) return 0;
+    CopyRange(first, first->start, last, last->end, all);
+    std::copy_n(all, size - 1, out);
+    out[size - 1] = 0;
+    ce::LocalFree(all);
+    return static_cast<LRESULT>(size - 1);
+}
+
 int messageDepth = 0;
 
 struct Nested {
@@ -431,6 +468,10 @@ LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     case ce::WM_PAINT:
         PaintEditor(d);
         return 0;
+    case ce::WM_GETTEXTLENGTH:
+        return TextLength(d);
+    case ce::WM_GETTEXT:
+        return GetText(d, w, reinterpret_cast<WCHAR*>(l));
     default:
         break;
     }

@@ -373,5 +373,35 @@ TEST_F(EdmTest, PartialRepaintPaintsOnlyTheUncoveredStrip) {
     EXPECT_EQ(r.top, 0);
 }
 
+// The window's text is the current Document's whole text as a user would copy it (wrapped rows
+// joined, hidden blanks restored); reading it, whole or cut to a short buffer, changes nothing.
+TEST_F(EdmTest, TheWindowTextIsTheDocumentText) {
+    const std::u16string text = u"first line that is long enough to wrap at the edge\r\n\r\nласт";
+    SetText(text);
+    SetWordWrap(true);
+    PutCaret(0, 3);
+    KeyWith(VK_SHIFT, VK_RIGHT);
+    const std::string layout = Layout();
+    ASSERT_EQ(Send(EDM_HAS_SELECTION, 0), 1);
+
+    EXPECT_EQ(GetWindowTextLengthW(editor), static_cast<int>(text.size()));
+    std::u16string all(text.size() + 1, u'?');
+    EXPECT_EQ(GetWindowTextW(editor, all.data(), static_cast<int>(all.size())),
+              static_cast<int>(text.size()));
+    EXPECT_EQ(all.c_str(), text);
+    WCHAR cut[6] = {u'?', u'?', u'?', u'?', u'?', u'?'};
+    EXPECT_EQ(GetWindowTextW(editor, cut, 6), 5);
+    EXPECT_EQ(std::u16string(cut), u"first");
+    EXPECT_EQ(SendMessageW(editor, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(cut)), 0);
+
+    EXPECT_EQ(Layout(), layout);
+    EXPECT_EQ(Send(EDM_HAS_SELECTION, 0), 1);
+    EXPECT_EQ(Caret().offset, 4u);
+    EXPECT_EQ(Check(), "");
+
+    SetText(u"");
+    EXPECT_EQ(GetWindowTextLengthW(editor), 0);
+}
+
 } // namespace
 } // namespace wf::test

@@ -1,5 +1,6 @@
 // The shell's screen: the taskbar and the work area, full-screen mode, the "ok" button, the
 // menu bar's place, dialogs sized by the shell, and screen size changes.
+#include "platform/automation.h"
 #include "ui_support.h"
 
 namespace wf::test {
@@ -339,6 +340,47 @@ TEST_F(ShellScreen, DropDownsOpenUpwardsFromTheirButtonsAndTheirCommandsReachThe
     EXPECT_EQ(shown.bottom, kMenuBar.top);
     EXPECT_EQ(Commands(main, 120), 1);
     EXPECT_EQ(GetActiveWindow(), main);
+}
+
+// A driver reads the bar's buttons and the open menu's items with their captions and places
+// on the screen: a tap in the middle of each is what the user would hit.
+TEST_F(ShellScreen, TheBarAndTheOpenMenuAreReadAsTheScreenShowsThem) {
+    EXPECT_TRUE(automation::MenuBarButtons().empty());
+    EXPECT_TRUE(automation::OpenMenus().empty());
+    HWND main = CreateProbe(WS_VISIBLE, kBelowTaskbar);
+    HWND bar = MenuBar(main, 141);
+    const auto file = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 142));
+    CheckMenuItem(file, 101, MF_CHECKED);
+    EnableMenuItem(file, 107, MF_GRAYED);
+    const std::vector<automation::ScreenItem> buttons = automation::MenuBarButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].text, u"Файл");
+    EXPECT_EQ(buttons[1].text, u"Меню");
+    EXPECT_EQ(buttons[0].rect.left, 0);
+    EXPECT_EQ(buttons[1].rect.right, 480);
+    EXPECT_EQ(buttons[0].rect.top, kMenuBar.top);
+    EXPECT_TRUE(buttons[0].submenu && buttons[0].enabled);
+
+    std::vector<std::vector<automation::ScreenItem>> levels;
+    const RECT b = buttons[0].rect;
+    Script script({[&] {
+        levels = automation::OpenMenus();
+        EnableMenuItem(file, 107, MF_ENABLED);
+        const RECT r = levels.at(0).at(1).rect; // "Выход", below the separator
+        TapAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }});
+    Tap((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    ASSERT_EQ(levels.size(), 1u);
+    ASSERT_EQ(levels[0].size(), 2u);
+    EXPECT_EQ(levels[0][0].text, u"Новый");
+    EXPECT_TRUE(levels[0][0].checked);
+    EXPECT_EQ(levels[0][1].text, u"Выход");
+    EXPECT_FALSE(levels[0][1].enabled);
+    EXPECT_EQ(levels[0][1].rect.bottom, kMenuBar.top - 1); // inside the menu's frame
+    EXPECT_EQ(Commands(main, 107), 1);
+    EXPECT_TRUE(automation::OpenMenus().empty());
+    EnableWindow(main, FALSE);
+    EXPECT_FALSE(automation::MenuBarButtons()[0].enabled);
 }
 
 TEST_F(ShellScreen, PlainButtonsSendTheirCommandsWhileTheWindowIsEnabled) {

@@ -1,7 +1,9 @@
 // The soft-key menu bar along the bottom of the screen (SHCreateMenuBar, SHFindMenuBar):
 // its buttons open their drop-down menus upwards or send their command, and the input-panel
 // button in the middle shows and hides the on-screen keyboard. Also SHInitDialog.
+#include "platform/automation.h"
 #include "platform/gdi.h"
+#include "platform/internal/ui.h"
 #include "platform/kernel.h"
 #include "platform/resources.h"
 #include "platform/shell/menubar_template.h"
@@ -328,6 +330,31 @@ BOOL SHInitDialog(PSHINITDLGINFO info) {
     }
     Sync();
     return TRUE;
+}
+
+std::vector<automation::ScreenItem> automation::MenuBarButtons() {
+    std::vector<ScreenItem> out;
+    for (HWND h : MenuBars()) {
+        if (!IsWindowVisible(h)) continue;
+        const Bar& bar = *BarOf(h);
+        RECT c;
+        GetClientRect(h, &c);
+        POINT origin{0, 0};
+        ClientToScreen(h, &origin);
+        for (int i = 0; i < static_cast<int>(bar.content.buttons.size()); ++i) {
+            const BarButton& b = bar.content.buttons[static_cast<std::size_t>(i)];
+            ScreenItem si;
+            si.text = detail::StripMnemonic(b.text);
+            si.rect = ButtonRect(bar, c, i);
+            OffsetRect(&si.rect, origin.x, origin.y);
+            si.enabled = (b.state & kEnabled) && IsWindowEnabled(bar.parent);
+            si.checked = (b.state & TBSTATE_CHECKED) != 0;
+            si.submenu = b.menu != nullptr;
+            out.push_back(std::move(si));
+        }
+        break;
+    }
+    return out;
 }
 
 } // namespace ce

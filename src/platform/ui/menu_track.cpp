@@ -1,5 +1,6 @@
 // Pop-up menus on screen: TrackPopupMenuEx's modal loop, the menu windows it opens (one per
 // open level), their layout at the device's dpi, and stylus and keyboard navigation.
+#include "platform/automation.h"
 #include "platform/internal/menu.h"
 #include "platform/internal/ui.h"
 #include "platform/internal/wm_state.h"
@@ -615,6 +616,38 @@ BOOL EndMenu() {
     detail::g_tracker->chosen = 0;
     PostMessageW(nullptr, WM_NULL, 0, 0);
     return TRUE;
+}
+
+std::vector<std::vector<automation::ScreenItem>> automation::OpenMenus() {
+    std::vector<std::vector<ScreenItem>> out;
+    if (!detail::g_tracker || detail::g_tracker->done) return out;
+    for (const detail::Level& lv : detail::g_tracker->levels) {
+        if (!IsWindow(lv.wnd) || !detail::LiveMenu(lv.menu)) continue;
+        RECT client;
+        GetClientRect(lv.wnd, &client);
+        POINT origin{0, 0};
+        ClientToScreen(lv.wnd, &origin);
+        std::vector<ScreenItem> items;
+        for (std::size_t i = 0; i < lv.menu->items.size() && i < lv.rects.size(); ++i) {
+            const detail::MenuItem& it = lv.menu->items[i];
+            if (it.Separator()) continue;
+            ScreenItem si;
+            std::u16string accel;
+            detail::SplitLabel(it.text, &si.text, &accel);
+            si.text = detail::StripMnemonic(si.text);
+            RECT r = lv.rects[i];
+            OffsetRect(&r, 0, -lv.scroll);
+            si.visible = r.top >= client.top && r.bottom <= client.bottom;
+            OffsetRect(&r, origin.x, origin.y);
+            si.rect = r;
+            si.enabled = it.Enabled();
+            si.checked = (it.state & MF_CHECKED) != 0;
+            si.submenu = it.Popup();
+            items.push_back(std::move(si));
+        }
+        out.push_back(std::move(items));
+    }
+    return out;
 }
 
 } // namespace ce
