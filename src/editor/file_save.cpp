@@ -78,9 +78,40 @@ private:
     bool failed_ = false;
 };
 
+// Adds up the bytes that a Writer would write, without writing them.
+class Measure {
+public:
+    explicit Measure(std::int32_t encoding) : encoding_(encoding) {}
+    bool Failed() const { return false; }
+    void RowsDone(std::uint32_t) {}
+    std::uint64_t Bytes() const { return bytes_; }
+
+    void Text(const WCHAR* text, std::uint32_t length) {
+        if (encoding_ == EncodingUtf16) {
+            bytes_ += std::uint64_t{length} * 2;
+            return;
+        }
+        const ce::UINT codePage = encoding_ == EncodingUtf8 ? ce::CP_UTF8 : ce::CP_ACP;
+        constexpr std::uint32_t Piece = 1u << 20; // the count is an int
+        while (length > 0) {
+            std::uint32_t n = std::min(length, Piece);
+            if (n < length && IsHighSurrogate(text[n - 1])) --n;
+            bytes_ += static_cast<std::uint32_t>(
+                std::max(0, ce::WideCharToMultiByte(codePage, 0, text, static_cast<int>(n), nullptr,
+                                                    0, nullptr, nullptr)));
+            text += n;
+            length -= n;
+        }
+    }
+
+private:
+    std::int32_t encoding_;
+    std::uint64_t bytes_ = 0;
+};
+
 // Writes every RealLine with "\r\n" between them; hidden blanks go out as the blanks they
 // stand for, and the Document is not touched.
-void WriteLines(const Document* d, Writer& w) {
+template <class Sink> void WriteLines(const Document* d, Sink& w) {
     static const WCHAR lineBreak[] = u"\r\n";
     for (const DisplayLine* row = d->displayHead->next; row;) {
         const RealLine* r = row->line;
@@ -153,8 +184,15 @@ int SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom) {
         ce::LocalFree(newPath);
         return ErrSaveFile;
     }
-    bool ok;
-    {
+    // Written in place, the file first gets the room for all of the new text, or nothing at all.
+    bool ok = true;
+    if (ce::FileReplaceInPlace(replace)) {
+        Measure m(writeAs);
+        WriteLines(d, m);
+        const char* mark;
+        ok = ce::ReserveFileReplace(replace, m.Bytes() + (bom ? ByteOrderMark(writeAs, &mark) : 0));
+    }
+    if (ok) {
         Writer w(ce::FileReplaceStream(replace), writeAs);
         if (editorState.progressBegin) editorState.progressBegin(d->displayLineCount);
         if (bom) {

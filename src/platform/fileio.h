@@ -7,6 +7,8 @@
 #include "platform/types.h"
 #include "platform/wcrt.h"
 
+#include <cstdint>
+
 namespace ce {
 
 // Opens path for binary reading when it names a regular file (through symbolic links). A
@@ -17,24 +19,38 @@ FILE* OpenRegularFile(const WCHAR* path);
 // Replacing the contents of the file at path (a new file when there is none):
 //
 //   FileReplace* r = BeginFileReplace(path);  // null: nothing happened, last error set
+//   if (FileReplaceInPlace(r) && !ReserveFileReplace(r, size)) ...  // abort: nothing happened
 //   fwrite(..., FileReplaceStream(r));          // the new contents, checked by the caller
 //   if (!CommitFileReplace(r)) ...              // failed; r is gone either way
 //
-// The contents go to a new temporary file in the folder of the file that path names (a symbolic
-// link is followed, so the file it points to is replaced and the link stays). Commit flushes
-// and syncs it, gives it the old file's permission bits (and owner, where allowed; a new file
-// gets 0666 less the umask), renames it over the file and syncs the folder: until the rename
-// the old file is untouched, and any failure removes the temporary file. Only when no temporary
-// file can be made in the folder (a folder that may not be written) while the file exists and
-// may be written does the stream write the file itself, truncated at Begin; Commit then still
-// reports a failed write or sync.
+// Usually the contents go to a new temporary file (made exclusively under a fresh name) in the
+// folder of the file that path names (a symbolic link is followed, so the file it points to is
+// replaced and the link stays). Commit flushes and syncs it, gives it the old file's permission
+// bits, owner and group (a new file gets 0666 less the umask), renames it over the file and
+// syncs the folder: until the rename the old file is untouched, and any failure removes the
+// temporary file. A temporary file that cannot be made for lack of room or inodes, or any reason
+// but the folder's permissions, fails Begin and leaves the file alone.
+//
+// The file itself is rewritten only where a new file could not keep what the old one has: it
+// has other hard links, it is a mount point of its own, a new file could not get its owner or
+// group (so a shared sticky folder's file of another user), or its folder refuses new files. Then
+// Begin opens it without changing it, and ReserveFileReplace must reserve the room for all of
+// the new contents before FileReplaceStream gives a stream (null until then): when the disk
+// cannot hold them it fails with nothing changed. Commit cuts the file to the length written
+// and syncs it; a write that fails on the way still leaves the file partly rewritten.
+//
 // A file that exists and may not be written (its owner write bit clear counts, as the device's
 // read-only attribute, even for a privileged user) or that is not a regular file is refused with
-// ERROR_ACCESS_DENIED. Making the temporary file asks the FileOpen fault point, and so does the
-// in-place fallback: FailNth(FileOpen, 1) exercises the fallback, FailFrom(FileOpen, 1) a save
-// that cannot start at all.
+// ERROR_ACCESS_DENIED. Making the temporary file asks the FileOpen fault point (failing as a full
+// disk, ERROR_HANDLE_DISK_FULL), opening the file in place asks it too, and the reservation asks
+// the FileWrite one.
 struct FileReplace;
 FileReplace* BeginFileReplace(const WCHAR* path);
+// True when the file itself is rewritten (see above).
+BOOL FileReplaceInPlace(FileReplace* r);
+// In place: reserves bytes for the new contents; FALSE (ERROR_HANDLE_DISK_FULL when there is no
+// room) leaves the file as it was, and r is then aborted by the caller. Otherwise TRUE at once.
+BOOL ReserveFileReplace(FileReplace* r, std::uint64_t bytes);
 FILE* FileReplaceStream(FileReplace* r);
 // True when the new contents are in place; r is freed either way.
 BOOL CommitFileReplace(FileReplace* r);

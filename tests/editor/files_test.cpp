@@ -505,12 +505,60 @@ TEST_F(FilesTest, AFailedSaveLeavesTheFileOnDiskAsItWas) {
     EXPECT_EQ(SaveFile(&doc->d, nullptr, EncodingAuto, true), ErrSaveFile);
     expectKept("read-only file");
 
-    // A folder that takes no new file: the file itself is rewritten in place.
+    // No temporary file can be made (no room, no inodes): the file is never written in place.
     reset();
     ce::faults::FailNth(ce::faults::Point::FileOpen, 1);
-    EXPECT_EQ(SaveFile(&doc->d, nullptr, EncodingUtf8, true), 0);
-    EXPECT_EQ(ReadBytes("in.txt"), "\xEF\xBB\xBF" + old);
-    EXPECT_EQ(doc->d.modified, 0);
+    EXPECT_EQ(SaveFile(&doc->d, nullptr, EncodingUtf8, true), ErrSaveFile);
+    expectKept("no temporary file");
+}
+
+// A file with another hard link is rewritten in place: a failure before the first byte is
+// written (opening it, reserving the room, memory) leaves it as it was; once the room is
+// reserved the whole text goes in, cut to its length.
+TEST_F(FilesTest, AFileRewrittenInPlaceIsKeptUntilItsRoomIsReserved) {
+    const std::string old = std::string(300000, 'o');
+    fs::create_directory(Host("links"));
+    WriteBytes("in.txt", old);
+    fs::create_hard_link(Host("in.txt"), Host("links/in.txt"));
+    FileDoc big(std::string(200000, 'x') + "\n" + std::string(200000, 'y'));
+    big.d.path = ce::_wcsdup(Path("in.txt").c_str());
+    using ce::faults::Point;
+    const struct {
+        Point point;
+        long nth;
+        const char* what;
+    } failures[] = {
+        {Point::FileOpen, 1, "the file cannot be opened"},
+        {Point::FileWrite, 1, "no room for the new text"},
+        {Point::Alloc, 1, "no memory for the write buffer"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        ce::faults::Reset();
+        big.d.modified = 1;
+        ce::faults::FailNth(f.point, f.nth);
+        EXPECT_EQ(SaveFile(&big.d, nullptr, EncodingUtf16, true), ErrSaveFile);
+        EXPECT_EQ(ReadBytes("in.txt"), old);
+        EXPECT_EQ(fs::file_size(Host("in.txt")), old.size());
+        EXPECT_EQ(big.d.modified, 1);
+        EXPECT_EQ(big.d.path, Path("in.txt"));
+    }
+    // A write that fails after the reservation is still reported.
+    ce::faults::Reset();
+    ce::faults::FailNth(Point::FileWrite, 3);
+    EXPECT_EQ(SaveFile(&big.d, nullptr, EncodingUtf16, true), ErrSaveFile);
+    EXPECT_EQ(big.d.modified, 1);
+
+    ce::faults::Reset();
+    EXPECT_EQ(SaveFile(&big.d, nullptr, EncodingAnsi, false), 0);
+    const std::string saved = std::string(200000, 'x') + "\r\n" + std::string(200000, 'y');
+    EXPECT_EQ(ReadBytes("in.txt"), saved);
+    EXPECT_EQ(ReadBytes("links/in.txt"), saved);
+    FileDoc small("short");
+    small.d.path = ce::_wcsdup(Path("in.txt").c_str());
+    EXPECT_EQ(SaveFile(&small.d, nullptr, EncodingAnsi, false), 0);
+    EXPECT_EQ(ReadBytes("links/in.txt"), "short");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"in.txt", "links"}));
 }
 
 TEST_F(FilesTest, SavingThroughASymbolicLinkKeepsTheLink) {

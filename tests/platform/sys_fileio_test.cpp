@@ -4,6 +4,7 @@
 #include "platform/fileio.h"
 #include "platform/kernel.h"
 #include "support/device_fixture.h"
+#include "support/file_systems.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,10 @@ struct SysFileio : ::testing::Test {
     bool Replace(const std::string& name, const std::string& text) {
         FileReplace* r = BeginFileReplace(Path(name).c_str());
         if (!r) return false;
+        if (FileReplaceInPlace(r) && !ReserveFileReplace(r, text.size())) {
+            AbortFileReplace(r);
+            return false;
+        }
         FILE* f = FileReplaceStream(r);
         const bool wrote = fwrite(text.data(), 1, text.size(), f) == text.size();
         return CommitFileReplace(r) && wrote;
@@ -145,28 +150,48 @@ TEST_F(SysFileio, ReadOnlyFilesAndOtherKindsOfFileAreRefused) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "ro.txt"}));
 }
 
-TEST_F(SysFileio, WithoutATemporaryFileAnExistingFileIsWrittenInPlace) {
+TEST_F(SysFileio, ATemporaryFileThatCannotBeMadeFailsTheReplaceAndLeavesTheFile) {
     WriteBytes("a.txt", "old");
-    faults::FailNth(faults::Point::FileOpen, 1); // the temporary file cannot be made
-    ASSERT_TRUE(Replace("a.txt", "new"));
-    EXPECT_EQ(ReadBytes("a.txt"), "new");
-
-    // In place, a failed write is still reported.
-    faults::Reset();
-    faults::FailNth(faults::Point::FileOpen, 1);
-    faults::FailNth(faults::Point::FileWrite, 1);
-    EXPECT_FALSE(Replace("a.txt", "newer"));
-
-    // Nothing can be opened: nothing happens; a new file needs its temporary file.
-    WriteBytes("a.txt", "old");
-    faults::Reset();
-    faults::FailFrom(faults::Point::FileOpen, 1);
+    faults::FailNth(faults::Point::FileOpen, 1); // as on a disk out of room or inodes
+    SetLastError(0);
     EXPECT_FALSE(Replace("a.txt", "new"));
+    EXPECT_EQ(GetLastError(), ERROR_HANDLE_DISK_FULL);
     EXPECT_EQ(ReadBytes("a.txt"), "old");
     faults::Reset();
     faults::FailNth(faults::Point::FileOpen, 1);
     EXPECT_FALSE(Replace("b.txt", "new"));
     EXPECT_EQ(Names(), std::vector<std::string>{"a.txt"});
+}
+
+// A hard-linked file is rewritten in place: nothing changes until the room for the new
+// contents is reserved, and Commit cuts it to what was written.
+TEST_F(SysFileio, AHardLinkedFileIsRewrittenInPlaceOnceItsRoomIsReserved) {
+    WriteBytes("a.txt", "old contents");
+    fs::create_hard_link(Host("a.txt"), Host("b.txt"));
+    FileReplace* r = BeginFileReplace(Path("a.txt").c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(FileReplaceInPlace(r));
+    EXPECT_EQ(FileReplaceStream(r), nullptr);
+    EXPECT_FALSE(CommitFileReplace(r)); // nothing reserved: nothing may be written
+    EXPECT_EQ(ReadBytes("a.txt"), "old contents");
+
+    faults::FailNth(faults::Point::FileWrite, 1); // the reservation finds no room
+    r = BeginFileReplace(Path("a.txt").c_str());
+    ASSERT_NE(r, nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(ReserveFileReplace(r, 1 << 20));
+    EXPECT_EQ(GetLastError(), ERROR_HANDLE_DISK_FULL);
+    AbortFileReplace(r);
+    EXPECT_EQ(ReadBytes("a.txt"), "old contents");
+    EXPECT_EQ(fs::file_size(Host("a.txt")), 12u);
+
+    faults::Reset();
+    faults::FailNth(faults::Point::FileOpen, 1);
+    EXPECT_FALSE(Replace("a.txt", "new"));
+    ASSERT_TRUE(Replace("a.txt", "new"));
+    EXPECT_EQ(ReadBytes("b.txt"), "new");
+    EXPECT_EQ(fs::hard_link_count(Host("a.txt")), 2u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST_F(SysFileio, AReadOnlyFolderTakesNoNewFileButItsFilesCanBeRewritten) {
@@ -193,20 +218,13 @@ TEST_F(SysFileio, AReadOnlyFolderTakesNoNewFileButItsFilesCanBeRewritten) {
 }
 
 TEST_F(SysFileio, AFullDiskFailsTheCommitAndKeepsTheOldFile) {
-    // A real small file system when this user may mount one.
-    const std::string mnt = Host("small");
-    fs::create_directory(mnt);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mnt + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "cannot mount a small file system here";
-    WriteBytes("small/a.txt", std::string(20000, 'o'));
-    const std::string big(100000, 'n');
-    const bool replaced = Replace("small/a.txt", big);
-    const std::string after = ReadBytes("small/a.txt");
-    const bool tempLeft = std::distance(fs::directory_iterator(mnt), fs::directory_iterator()) != 1;
-    std::system(("umount '" + mnt + "'").c_str());
-    EXPECT_FALSE(replaced);
-    EXPECT_EQ(after, std::string(20000, 'o'));
-    EXPECT_FALSE(tempLeft);
+    wf::test::SmallFs small(64 << 10, 64);
+    if (!small.Ok()) GTEST_SKIP() << small.Why();
+    dir = small.Dir();
+    WriteBytes("a.txt", std::string(20000, 'o'));
+    EXPECT_FALSE(Replace("a.txt", std::string(100000, 'n')));
+    EXPECT_EQ(ReadBytes("a.txt"), std::string(20000, 'o'));
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(SysFileio, OpenRegularFileReadsFilesAndRefusesEverythingElse) {
