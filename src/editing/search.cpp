@@ -232,7 +232,8 @@ bool SearchBackward(const LinePosition* from, std::uint32_t offset, const Search
     }
 }
 
-int SelectionEquals(const Selection* s, const WCHAR* x) {
+int SelectionEquals(const Selection* s, const WCHAR* x, std::uint32_t findFlags) {
+    const bool matchCase = findFlags & FIND_MATCH_CASE;
     if (!s->active || !x || s->anchor.line->line != s->extent.line->line) return 0;
     const std::uint32_t n = PatternLength(x);
     const std::uint32_t first = std::min(s->anchorOffset, s->extentOffset);
@@ -240,7 +241,7 @@ int SelectionEquals(const Selection* s, const WCHAR* x) {
     if (last - first != n) return 0;
     const WCHAR* text = s->anchor.line->line->text + first;
     for (std::uint32_t i = 0; i < n; ++i)
-        if (RestoredBlank(text[i]) != x[i]) return 0;
+        if (Fold(text[i], matchCase) != Fold(x[i], matchCase)) return 0;
     return 1;
 }
 

@@ -210,7 +210,7 @@ LRESULT FindReplace(const FindRequest* q, std::int32_t* count) {
     Document* d = e.document;
     if (q->flags & FIND_NEXT) return FindNext(q, d, e.caret, e.searchState, e.selection, e.top);
     if (q->flags & FIND_REPLACE) {
-        if (SelectionEquals(e.selection, q->findText)) {
+        if (SelectionEquals(e.selection, q->findText, q->flags)) {
             const int deleted = DeleteSelection(d, e.caret, e.selection, e.top);
             if (deleted != 0) return deleted;
             if (q->replaceText && q->replaceText[0]) {

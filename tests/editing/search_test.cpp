@@ -109,7 +109,7 @@ TEST_F(SearchTest, WholeWordsEndAtDelimitersAndLineEnds) {
     EXPECT_EQ(FindAll(u"cat", FIND_WHOLE_WORD), (std::vector<Match>{{0, 19, 22}, {0, 14, 17}}));
 }
 
-TEST_F(SearchTest, CaseIsIgnoredUnlessAskedAndReplaceNeedsTheExactText) {
+TEST_F(SearchTest, CaseIsIgnoredUnlessAskedAndReplaceTakesTheMatchFindSelected) {
     UseColumns(40);
     SetText(u"ABC abc Жив ЖИВ");
     EXPECT_EQ(FindAll(u"abc", FIND_DOWN), (std::vector<Match>{{0, 0, 3}, {0, 4, 7}}));
@@ -118,17 +118,29 @@ TEST_F(SearchTest, CaseIsIgnoredUnlessAskedAndReplaceNeedsTheExactText) {
     CaretTo(0, 0);
     EXPECT_EQ(FindAll(u"жИв", FIND_DOWN), (std::vector<Match>{{0, 8, 11}, {0, 12, 15}}));
 
-    // The selected ABC differs in case from the find text: replace only moves on.
+    // The selected ABC differs in case from the find text: without match case it is the match the
+    // user was shown, and it is replaced; with match case it is not a match, and replace only moves
+    // on to the next one.
     CaretTo(0, 0);
     ASSERT_EQ(Find(u"abc", FIND_DOWN), 0);
+    EXPECT_EQ(Selected(), (Match{0, 0, 3}));
     EXPECT_EQ(Replace(u"abc", u"X", FIND_DOWN), 0);
-    EXPECT_EQ(Text(), u"ABC abc Жив ЖИВ");
-    EXPECT_EQ(Selected(), (Match{0, 4, 7}));
-    // Now it is equal: replaced, then the next match is looked for (there is none).
-    EXPECT_EQ(Replace(u"abc", u"X", FIND_DOWN), ErrNotFound);
-    EXPECT_EQ(Text(), u"ABC X Жив ЖИВ");
+    EXPECT_EQ(Text(), u"X abc Жив ЖИВ");
+    EXPECT_EQ(Selected(), (Match{0, 2, 5}));
     EXPECT_EQ(Check(), "");
     EXPECT_EQ(UndoSteps(), 2); // the deletion and the insertion
+    EXPECT_EQ(Text(), u"ABC abc Жив ЖИВ");
+    CaretTo(0, 8);
+    ASSERT_EQ(Find(u"жив", FIND_DOWN), 0);
+    EXPECT_EQ(Replace(u"жив", u"мёртв", FIND_DOWN | FIND_MATCH_CASE), ErrNotFound);
+    EXPECT_EQ(Text(), u"ABC abc Жив ЖИВ");
+    EXPECT_EQ(Selected(), (Match{0, 8, 11}));
+    // Equal in case: replaced, then the next match is looked for (there is none).
+    CaretTo(0, 0);
+    ASSERT_EQ(Find(u"abc", FIND_DOWN | FIND_MATCH_CASE), 0);
+    EXPECT_EQ(Replace(u"abc", u"Y", FIND_DOWN | FIND_MATCH_CASE), ErrNotFound);
+    EXPECT_EQ(Text(), u"ABC Y Жив ЖИВ");
+    EXPECT_EQ(UndoSteps(), 2);
 
     // An empty replacement records the deletion alone.
     CaretTo(0, 0);

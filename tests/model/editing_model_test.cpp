@@ -688,11 +688,18 @@ protected:
                 step.kind = TwinStep::Replace;
                 // Where the next search begins depends on finds the twin does not make.
                 step.checkCaret = (Caret().flags & CaretWasMoved) != 0;
-                // The Selection must hold the find text exactly; blanks hidden at wrap points
-                // compare as the blanks they stand for.
+                // The Selection must hold the find text as the search compares it (without
+                // match case in any case); blanks hidden at wrap points compare as the blanks
+                // they stand for.
+                const Matcher same = MatcherFor(flags, find);
+                auto equal = [&] {
+                    for (std::size_t j = 0; j < find.size(); ++j)
+                        if (same.Fold(raw[first.line][first.offset + j]) != same.Fold(find[j]))
+                            return false;
+                    return true;
+                };
                 if (selected && first.line == last.line &&
-                    last.offset - first.offset == find.size() &&
-                    Restored(raw[first.line]).compare(first.offset, find.size(), find) == 0) {
+                    last.offset - first.offset == find.size() && equal()) {
                     deleteSelection();
                     sim.Insert(Lines(replacement));
                 }
