@@ -11,6 +11,7 @@
 #include "text/line_alloc.h"
 #include "text/text_model.h"
 #include "text/view.h"
+#include "text/wrap_plan.h"
 
 #include <algorithm>
 #include <bit>
@@ -292,7 +293,8 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     }
     LineChain chain;
     chain.measure = !d->wordWrap;
-    // The relayout after the load runs the size handler with the stored width (see LoadFile).
+    // The relayout after the load (ResetPositions) wraps at the stored width; a stored width that
+    // is the forced one already brings no relayout.
     if (d->wordWrap && d->clientWidth != ForcedRelayoutWidth) {
         const std::int32_t width = d->clientWidth - editorState.leftIndent;
         BeginLoadWrap(width, WrapWidthWithVerticalBar(d->clientWidth));
@@ -332,14 +334,10 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
 
 int LoadFile(Document* d, const WCHAR* path, std::int32_t encoding) {
     const int result = LoadFileText(d, path, encoding);
-    if (result == 0) {
-        // The relayout may follow what the load did and planned for it.
-        NarrowingPlanArmed armed;
-        ResetPositions(d);
-    }
+    // The relayout takes what the load laid out for it.
+    if (result == 0) ResetPositions(d);
     // Rows laid out for a relayout that did not come go back to one row per line.
-    if (const std::int64_t rows = SettleLoadWrap(d->displayHead); rows >= 0)
-        d->displayLineCount = static_cast<std::uint32_t>(rows);
+    if (const auto rows = DropWrapPlan(d->displayHead)) d->displayLineCount = *rows;
     return result;
 }
 

@@ -19,7 +19,9 @@ inline std::int32_t KnownEncoding(std::int32_t encoding) {
 // -8 when the file cannot be opened or is not a regular file, -2 when it cannot be read from its
 // start, -1 when memory runs out. On failure d is exactly as it was and nothing stays allocated.
 // On success d has the new lines, `path`, `encoding`, `widestWidth` and `widestIndex`, and
-// `modified` clear; the caller resets the caret and the view.
+// `modified` clear; the caller resets the caret and the view. With word wrap the rows may be
+// laid out ahead for the relayout to come (text/wrap_plan.h): the caller runs that relayout and
+// then drops the plan.
 int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding);
 
 // LoadFileText, then the caret and the view at the start, the history cleared and the

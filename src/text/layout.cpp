@@ -6,6 +6,7 @@
 #include "text/editor_dc.h"
 #include "text/line_alloc.h"
 #include "text/text_model.h"
+#include "text/wrap_plan.h"
 
 #include <algorithm>
 #include <climits>
@@ -78,13 +79,13 @@ std::uint32_t FitMeasuring(ce::HDC dc, const WCHAR* text, std::uint32_t start, s
     return k;
 }
 
-// Where the row [start, end) ends, always after at least one character so that wrapping makes
-// progress even when nothing fits the width.
 // A boundary between the halves of a surrogate pair moves after the pair: the second half is
 // zero wide, and a half alone is another glyph of another width.
 std::uint32_t AfterPair(const WCHAR* text, std::uint32_t k, std::uint32_t end) {
     return k > 0 && k < end && IsHighSurrogate(text[k - 1]) && IsLowSurrogate(text[k]) ? k + 1 : k;
 }
+
+} // namespace
 
 std::uint32_t RowBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
                        const std::int32_t* p, std::int32_t maxWidth) {
@@ -100,15 +101,16 @@ std::uint32_t RowBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
     return b;
 }
 
+namespace {
+
 bool HasBlank(const WCHAR* text, std::uint32_t start, std::uint32_t end) {
     for (std::uint32_t k = start; k < end; ++k)
         if (IsBlank(text[k])) return true;
     return false;
 }
 
-// Wrapping restores the hidden blank of a row only when it reaches that row and hides the row
-// starts again only over the rows it went through: a row it does not reach keeps its start and
-// its hidden blank, so a wrap costs the rows it changes, not all rows of a long RealLine.
+} // namespace
+
 void RestoreBlankAt(DisplayLine* row) {
     if (editorState.hideSpaceSymbols && IsContinuation(row))
         row->line->text[row->start] = RestoredBlank(row->line->text[row->start]);
@@ -122,6 +124,8 @@ void HideBlankAt(DisplayLine* row) {
     else if (c == u'\t')
         c = HiddenTab;
 }
+
+namespace {
 
 void Unlink(DisplayLine* dl) {
     dl->prev->next = dl->next;
@@ -466,431 +470,23 @@ std::int32_t RewrapRealLine(DisplayLine* dl, std::int32_t maxWidth, bool* outOfM
     return static_cast<std::int32_t>(count) - static_cast<std::int32_t>(old);
 }
 
-namespace {
-
-// Showing the vertical scroll bar narrows the window right after a relayout that made more rows
-// than fit, and the narrowing pass that follows would walk and measure every row again. The
-// relayout that expects it works out, from the edges it has just measured, which RealLines that
-// pass will change and how; the pass then changes just those. Only RealLines that were one
-// whole row are planned (their edges are all in the position buffer afterwards); anything else
-// drops the plan and the pass goes over every row as usual. The plan is read only while armed
-// (inside a size handler's scroll-bar update), where nothing can change the text or the rows
-// between the two passes.
-struct PlannedLine {
-    DisplayLine* first;     // the RealLine's first row
-    std::uint32_t existing; // the rows it has
-    std::uint32_t rows;     // the rows it will have
-    std::uint32_t starts;   // index of the starts of its rows but the first
-    std::uint32_t length;   // its characters
-};
-
-struct NarrowingPlan {
-    const DisplayLine* head = nullptr; // rows of this Document; none: no plan
-    std::int32_t width = 0;            // the wrap width of the pass it is for
-    std::uint32_t rows = 0;            // rows after the relayout that made it
-    PlannedLine* lines = nullptr;
-    std::size_t lineCount = 0, lineCapacity = 0;
-    std::uint32_t* starts = nullptr;
-    std::size_t startCount = 0, startCapacity = 0;
-};
-
-NarrowingPlan plan;
-int planArmed = 0;
-
-// A load into a Document with word wrap lays each line out while the line is at hand: as the
-// relayout after the load wraps it (WrapForward on each single-row RealLine) and, when the
-// scroll bar is expected to narrow the window next, as the narrowing pass that follows then
-// leaves it. The rows it makes are those of the last pass; the relayouts, armed, at the widths
-// the load used and with the same font and settings, find their work done. Any other pass over
-// those rows, or a narrowing that does not come, first gets the rows the passes so far would
-// have left.
-struct LayoutSettings {
-    ce::HFONT font = nullptr;
-    std::uint16_t tabWidth = 0;
-    std::uint8_t wrapType = 0;
-    std::uint8_t hideSpaceSymbols = 0;
-    std::int32_t leftIndent = 0;
-    bool operator==(const LayoutSettings&) const = default;
-};
-
-LayoutSettings CurrentSettings() {
-    const EditorState& e = editorState;
-    return LayoutSettings{e.font, e.tabWidth, e.wrapType, e.hideSpaceSymbols, e.leftIndent};
-}
-
-struct LoadWrap {
-    bool active = false;               // between BeginLoadWrap and EndLoadWrap
-    bool broken = false;               // a line could not be laid out, or the settings moved
-    const DisplayLine* head = nullptr; // after the load: the rows it laid out
-    std::int32_t width = 0;            // the relayout's wrap width
-    std::int32_t nextWidth = 0;        // the narrowing's, 0 for none
-    bool widthDone = false;            // the relayout came; the narrowing is awaited
-    std::uint32_t rowsAtWidth = 0;     // rows after the relayout
-    std::uint32_t rowsAtNext = 0;      // rows after the narrowing
-    LayoutSettings settings;
-    std::uint32_t* starts = nullptr; // scratch: one line's row starts
-    std::size_t startCapacity = 0;
-};
-
-LoadWrap loadWrap;
-
-void ClearLoadWrap() {
-    ce::LocalFree(loadWrap.starts);
-    loadWrap = LoadWrap{};
-}
-
-// Room for `more` entries after `count` in a growable array; false when memory is short.
-template <class T> bool Grow(T*& data, std::size_t count, std::size_t& capacity, std::size_t more) {
-    if (count + more <= capacity) return true;
-    std::size_t grown = capacity ? capacity * 2 : 16384;
-    while (grown < count + more)
-        grown *= 2;
-    void* q = data ? ce::LocalReAlloc(data, grown * sizeof(T), ce::LMEM_MOVEABLE)
-                   : ce::LocalAlloc(ce::LMEM_FIXED, grown * sizeof(T));
-    if (!q) return false;
-    data = static_cast<T*>(q);
-    capacity = grown;
-    return true;
-}
-
-void DropPlan(NarrowingPlan& p) {
-    ce::LocalFree(p.lines);
-    ce::LocalFree(p.starts);
-    p = NarrowingPlan{};
-}
-
-// Room for `more` entries in a plan array; false (the plan dropped) when memory is short.
-template <class T>
-bool PlanRoom(T*& data, std::size_t count, std::size_t& capacity, std::size_t more) {
-    if (Grow(data, count, capacity, more)) return true;
-    DropPlan(plan);
-    return false;
-}
-
-// What the narrowing pass at maxWidth (WrapForward on every row in turn) makes of the rows of
-// a RealLine of `length` characters that start at 0 and at starts[at .. at + *rows - 1), whose
-// edges e[0..length] were measured in one run with every blank shown. The starts are rewritten
-// in place (the array grows when rows are added) and *rows updated; returns whether anything
-// changes, or false with *failed set when the array cannot grow.
-// That pass measures a row it starts from as the row stands, a hidden blank at its start zero
-// wide, and the rows it pushes text into with that blank shown again. The break search only
-// reads differences of edges, so while the blank counts as hidden the first of e's edges moves
-// onto the second. A row it starts from that is narrower than maxWidth it leaves as it is.
-bool NarrowStarts(ce::HDC dc, const WCHAR* text, std::uint32_t length, std::int32_t* e,
-                  std::uint32_t*& starts, std::size_t& count, std::size_t& capacity, std::size_t at,
-                  std::uint32_t* rows, std::int32_t maxWidth, bool* failed) {
-    auto start = [&](std::uint32_t i) { return i == 0 ? 0 : starts[at + i - 1]; };
-    auto end = [&](std::uint32_t i) { return i + 1 < *rows ? starts[at + i] : length; };
-    bool changes = false;
-    for (std::uint32_t i = 0; i < *rows;) {
-        const std::uint32_t s = start(i);
-        const bool hidden = i > 0 && editorState.hideSpaceSymbols && IsBlank(text[s]);
-        const std::int32_t edge = e[s];
-        if (hidden) e[s] = e[s + 1];
-        const bool fits = static_cast<std::int64_t>(e[end(i)]) - e[s] < maxWidth;
-        std::uint32_t b = fits ? end(i) : RowBreak(dc, text, s, end(i), e + s, maxWidth);
-        e[s] = edge;
-        std::uint32_t cur = i;
-        while (b < end(cur)) {
-            if (cur + 1 == *rows) {
-                if (!Grow(starts, count, capacity, 1)) {
-                    *failed = true;
-                    return false;
-                }
-                ++count;
-                ++*rows;
-            }
-            starts[at + cur] = b;
-            changes = true;
-            b = RowBreak(dc, text, b, end(cur + 1), e + b, maxWidth);
-            ++cur;
-        }
-        i = cur + 1;
-    }
-    return changes;
-}
-
-// Plans the narrowing pass at maxWidth over the n rows from first on, which hold a whole
-// RealLine of `length` characters whose edges e[0..length] the pass that made them measured.
-void PlanLine(ce::HDC dc, DisplayLine* first, std::uint32_t n, std::uint32_t length,
-              std::int32_t* e, std::int32_t maxWidth) {
-    NarrowingPlan& p = plan;
-    const std::size_t at = p.startCount;
-    if (!PlanRoom(p.starts, p.startCount, p.startCapacity, n)) return;
+std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth,
+                        bool* outOfMemory) {
+    if (const auto planned = TryWrapPlan(head, direction, maxWidth, outOfMemory)) return *planned;
+    if (direction != 0 && direction != 1) return 0;
+    EditorDC dc(nullptr);
     std::uint32_t rows = 0;
-    for (const DisplayLine* row = first->next; ++rows < n; row = row->next)
-        p.starts[p.startCount++] = row->start;
-    bool failed = false;
-    const bool changes = NarrowStarts(dc, first->line->text, length, e, p.starts, p.startCount,
-                                      p.startCapacity, at, &rows, maxWidth, &failed);
-    if (failed) {
-        DropPlan(p);
-        return;
-    }
-    if (!changes) {
-        p.startCount = at;
-        return;
-    }
-    if (!PlanRoom(p.lines, p.lineCount, p.lineCapacity, 1)) return;
-    p.lines[p.lineCount++] = PlannedLine{first, n, rows, static_cast<std::uint32_t>(at), length};
-}
-
-// Gives the planned rows to a RealLine: its `existing` rows from first on become line.rows rows,
-// the first at 0, the others at starts. Shows the blanks hidden at the old row starts and hides
-// those at the new ones, as WrapForward does: a new start never lies after the old one, so one
-// walk that shows each old start before hiding the new one leaves every start right. False,
-// with nothing changed, when a row cannot be added or the starts do not fit the line.
-bool ApplyPlannedRows(const PlannedLine& line, const std::uint32_t* starts) {
-    const std::uint32_t rows = line.rows, length = line.length;
-    if (rows < line.existing) return false;
-    for (std::uint32_t i = 0; i + 1 < rows; ++i)
-        if (starts[i] == 0 || starts[i] >= length || (i > 0 && starts[i] <= starts[i - 1]))
-            return false;
-    // The rows to add, first, chained through `next`.
-    DisplayLine* added = nullptr;
-    for (std::uint32_t i = line.existing; i < rows; ++i) {
-        DisplayLine* row = AllocDisplayLine();
-        if (!row) {
-            while (added) {
-                DisplayLine* next = added->next;
-                FreeDisplayLine(added);
-                added = next;
-            }
-            return false;
-        }
-        row->next = added;
-        added = row;
-    }
-    DisplayLine* row = line.first;
-    for (std::uint32_t i = 0; i < rows; ++i) {
-        if (i >= line.existing) {
-            DisplayLine* fresh = added;
-            added = added->next;
-            DisplayLine* prev = row;
-            fresh->prev = prev;
-            fresh->next = prev->next;
-            if (prev->next) prev->next->prev = fresh;
-            prev->next = fresh;
-            fresh->line = line.first->line;
-            row = fresh;
-        } else if (i > 0) {
-            row = row->next;
-            RestoreBlankAt(row);
-        }
-        if (i > 0) {
-            row->start = starts[i - 1];
-            HideBlankAt(row);
-        }
-        row->end = i + 1 < rows ? starts[i] : length;
-    }
-    return true;
-}
-
-// The narrowing pass of a plan: the planned RealLines change, every other one would be left
-// as it is. Returns the new number of rows.
-std::uint32_t FollowPlan(ce::HDC dc, NarrowingPlan& p, std::int32_t maxWidth, bool* outOfMemory) {
-    std::uint32_t rows = p.rows;
-    for (std::size_t k = 0; k < p.lineCount; ++k) {
-        const PlannedLine& line = p.lines[k];
-        if (line.starts + std::size_t{line.rows} - 1 <= p.startCount &&
-            ApplyPlannedRows(line, p.starts + line.starts)) {
-            rows += line.rows - line.existing;
-            continue;
-        }
-        // Short of memory: the pass goes through this RealLine's rows itself.
-        RealLine* r = line.first->line;
-        for (DisplayLine* d = line.first; d && d->line == r;) {
-            std::uint32_t n;
+    for (DisplayLine* d = head->next; d;) {
+        std::uint32_t n;
+        if (direction == 1) {
+            d = ReflowBackward(dc, d, maxWidth, &n);
+            ++rows;
+        } else {
             d = WrapForward(dc, d, maxWidth, &n, outOfMemory);
             rows += n;
         }
-        rows -= line.existing;
     }
     return rows;
-}
-
-} // namespace
-
-std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth, bool* outOfMemory,
-                        std::int32_t nextMaxWidth) {
-    if (loadWrap.head && loadWrap.head == head) {
-        LoadWrap& w = loadWrap;
-        const bool same = planArmed && direction == 0 && w.settings == CurrentSettings();
-        if (same && !w.widthDone && maxWidth == w.width) {
-            // The relayout after the load: the load did its pass.
-            const std::uint32_t rows = w.rowsAtWidth;
-            if (w.nextWidth)
-                w.widthDone = true;
-            else
-                ClearLoadWrap();
-            return rows;
-        }
-        if (same && w.widthDone && maxWidth == w.nextWidth) {
-            // The narrowing the scroll bar brought: the load did that pass too.
-            const std::uint32_t rows = w.rowsAtNext;
-            ClearLoadWrap();
-            return rows;
-        }
-        SettleLoadWrap(head);
-    }
-    // A plan given for these rows is read by this pass only, and only while armed.
-    NarrowingPlan given = std::exchange(plan, NarrowingPlan{});
-    if (!planArmed || given.head != head || given.width != maxWidth || direction != 0)
-        DropPlan(given);
-    if (direction != 0 && direction != 1) return 0;
-    EditorDC dc(nullptr);
-    if (given.head) {
-        const std::uint32_t rows = FollowPlan(dc, given, maxWidth, outOfMemory);
-        DropPlan(given);
-        return rows;
-    }
-    std::uint32_t rows = 0;
-    DisplayLine* d = head->next;
-    if (direction == 1) {
-        while (d) {
-            std::uint32_t n;
-            d = ReflowBackward(dc, d, maxWidth, &n);
-            ++rows;
-        }
-        return rows;
-    }
-    if (nextMaxWidth > 0 && nextMaxWidth < maxWidth) {
-        plan.head = head;
-        plan.width = nextMaxWidth;
-    }
-    while (d) {
-        std::uint32_t n;
-        if (plan.head && !IsContinuation(d) && (!d->next || d->next->line != d->line)) {
-            // A RealLine of one row, measured whole by WrapForward.
-            DisplayLine* first = d;
-            const std::uint32_t length = d->end;
-            bool shortOfMemory = false;
-            d = WrapForward(dc, d, maxWidth, &n, &shortOfMemory);
-            rows += n;
-            if (shortOfMemory) {
-                if (outOfMemory) *outOfMemory = true;
-                DropPlan(plan);
-                continue;
-            }
-            PlanLine(dc, first, n, length, editorState.positionBuffer, nextMaxWidth);
-            continue;
-        }
-        if (plan.head) DropPlan(plan);
-        d = WrapForward(dc, d, maxWidth, &n, outOfMemory);
-        rows += n;
-    }
-    plan.rows = rows;
-    return rows;
-}
-
-void ForgetNarrowingPlan() {
-    DropPlan(plan);
-}
-
-void BeginLoadWrap(std::int32_t maxWidth, std::int32_t nextMaxWidth) {
-    ClearLoadWrap();
-    if (maxWidth <= 0) return;
-    loadWrap.active = true;
-    loadWrap.width = maxWidth;
-    loadWrap.nextWidth = nextMaxWidth > 0 && nextMaxWidth < maxWidth ? nextMaxWidth : 0;
-    loadWrap.settings = CurrentSettings();
-}
-
-DisplayLine* WrapLoadedLine(ce::HDC dc, DisplayLine* row) {
-    LoadWrap& w = loadWrap;
-    if (!w.active || w.broken) return row;
-    const std::uint32_t length = row->end;
-    if (!(w.settings == CurrentSettings()) || EnsurePositionBuffer(length) != 0) {
-        w.broken = true;
-        return row;
-    }
-    const WCHAR* text = row->line->text;
-    std::int32_t* e = editorState.positionBuffer;
-    MeasurePositions(dc, text, length, e);
-    // The rows WrapForward makes of the line at the relayout's width.
-    std::size_t count = 0;
-    for (std::uint32_t b = RowBreak(dc, text, 0, length, e, w.width); b < length;
-         b = RowBreak(dc, text, b, length, e + b, w.width)) {
-        if (!Grow(w.starts, count, w.startCapacity, 1)) {
-            w.broken = true;
-            return row;
-        }
-        w.starts[count++] = b;
-    }
-    std::uint32_t rows = static_cast<std::uint32_t>(count) + 1;
-    w.rowsAtWidth += rows;
-    bool failed = false;
-    if (w.nextWidth)
-        NarrowStarts(dc, text, length, e, w.starts, count, w.startCapacity, 0, &rows, w.nextWidth,
-                     &failed);
-    w.rowsAtNext += rows;
-    DisplayLine* last = row;
-    for (std::uint32_t i = 0; !failed && i + 1 < rows; ++i) {
-        DisplayLine* next = NewDisplayLineAfter(last);
-        if (!next) {
-            failed = true;
-            break;
-        }
-        next->line = row->line;
-        next->start = last->end = w.starts[i];
-        next->end = length;
-        HideBlankAt(next);
-        last = next;
-    }
-    if (failed) {
-        // Back to the one row; the passes go the usual way.
-        MergeDisplayLines(row);
-        w.broken = true;
-        return row;
-    }
-    return last;
-}
-
-void EndLoadWrap(DisplayLine* head) {
-    LoadWrap& w = loadWrap;
-    if (!head || !w.active) {
-        // The load failed: its rows are gone.
-        ClearLoadWrap();
-        return;
-    }
-    w.active = false;
-    ce::LocalFree(w.starts);
-    w.starts = nullptr;
-    w.startCapacity = 0;
-    w.head = head;
-    if (w.broken || !(w.settings == CurrentSettings())) SettleLoadWrap(head);
-}
-
-bool LoadWrapPending(const DisplayLine* head) {
-    return loadWrap.head && loadWrap.head == head;
-}
-
-std::int64_t SettleLoadWrap(DisplayLine* head) {
-    LoadWrap& w = loadWrap;
-    if (!w.head || w.head != head) return -1;
-    const bool widthDone = w.widthDone;
-    const std::int32_t width = w.width;
-    ClearLoadWrap();
-    // The rows as the load found them, then as the relayout that came left them.
-    std::uint32_t rows = UnwrapAll(head);
-    if (widthDone) {
-        EditorDC dc(nullptr);
-        rows = 0;
-        for (DisplayLine* d = head->next; d;) {
-            std::uint32_t n;
-            d = WrapForward(dc, d, width, &n);
-            rows += n;
-        }
-    }
-    return rows;
-}
-
-NarrowingPlanArmed::NarrowingPlanArmed() {
-    ++planArmed;
-}
-
-NarrowingPlanArmed::~NarrowingPlanArmed() {
-    --planArmed;
 }
 
 std::uint32_t FindWidestLine(DisplayLine* first, std::int32_t* index) {

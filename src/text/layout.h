@@ -27,6 +27,17 @@ std::uint32_t FitChars(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::
 // Where a row starting at start ends when wrapping by words; start when no boundary fits.
 std::uint32_t FindWordBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
                             const std::int32_t* positions, std::int32_t maxWidth);
+// Where the row [start, end) ends at maxWidth with the editor's wrap type, always after at
+// least one character (a whole surrogate pair) so that wrapping makes progress even when
+// nothing fits; p holds the row's edges from start on.
+std::uint32_t RowBreak(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
+                       const std::int32_t* p, std::int32_t maxWidth);
+// With hideSpaceSymbols, a continuation row's leading blank is stored hidden. Wrapping shows it
+// again only when it reaches that row and hides row starts only over the rows it went through:
+// a row it does not reach keeps its start and its hidden blank, so a wrap costs the rows it
+// changes, not all rows of a long RealLine.
+void RestoreBlankAt(DisplayLine* row);
+void HideBlankAt(DisplayLine* row);
 
 // The wrapping operations below never write past the position buffer. When memory runs
 // short they stop early and leave the rest of the RealLine in the last row they reached
@@ -47,35 +58,10 @@ DisplayLine* ReflowBackward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth,
 // Folds dl's RealLine from dl on into dl and wraps it again; returns new rows - old rows.
 std::int32_t RewrapRealLine(DisplayLine* dl, std::int32_t maxWidth, bool* outOfMemory = nullptr);
 // Direction 0: the window got narrower (WrapForward on every row); 1: wider (ReflowBackward).
-// Returns the new number of rows, 0 for any other direction.
-// nextMaxWidth, when below maxWidth, is the wrap width of a narrowing pass expected right after
-// this one (the vertical scroll bar about to appear): this pass then works out what that one
-// will do, so that it need not walk and measure every row again. It uses the plan only while a
-// NarrowingPlanArmed lives; arm it only where nothing can change the text or the rows between
-// the two passes. Every RewrapAll drops the plan it was given, and Forget drops it at once.
+// Returns the new number of rows, 0 for any other direction. Work planned ahead for this pass
+// (text/wrap_plan.h) is taken instead of the plain pass when there is some.
 std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth,
-                        bool* outOfMemory = nullptr, std::int32_t nextMaxWidth = 0);
-void ForgetNarrowingPlan();
-// A load into a Document with word wrap may lay each line out as it reads it, as the relayout
-// after the load and the narrowing the scroll bar then brings will: Begin with the relayout's
-// wrap width and the narrowing's (0 for none), WrapLoadedLine for each line's single row (it
-// returns the line's last row), and End with the Document's head sentinel once the rows are in
-// place, or with none when the load failed. Those passes (armed, at those widths, with the same
-// font and settings) then find their work done. Any other RewrapAll over the rows first settles
-// them: SettleLoadWrap gives them the layout the passes that came would have left and returns
-// the number of rows, or -1 when no load's rows are pending there. Settle after the narrowing
-// was due, so that a narrowing that did not come is undone.
-void BeginLoadWrap(std::int32_t maxWidth, std::int32_t nextMaxWidth);
-DisplayLine* WrapLoadedLine(ce::HDC dc, DisplayLine* row);
-void EndLoadWrap(DisplayLine* head);
-std::int64_t SettleLoadWrap(DisplayLine* head);
-bool LoadWrapPending(const DisplayLine* head);
-struct NarrowingPlanArmed {
-    NarrowingPlanArmed();
-    ~NarrowingPlanArmed();
-    NarrowingPlanArmed(const NarrowingPlanArmed&) = delete;
-    NarrowingPlanArmed& operator=(const NarrowingPlanArmed&) = delete;
-};
+                        bool* outOfMemory = nullptr);
 // Width of the widest row from first on and its index (from first). Warns once per new maximum
 // beyond what the platform can handle.
 std::uint32_t FindWidestLine(DisplayLine* first, std::int32_t* index);

@@ -3,6 +3,7 @@
 #include "text/text_model.h"
 
 #include "text/line_alloc.h"
+#include "text/wrap_plan.h"
 
 #include <cstring>
 
@@ -453,6 +454,7 @@ bool CreateDocumentLines(Document* d) {
 }
 
 void DestroyDocumentLines(Document* d) {
+    ForgetWrapPlan(d->displayHead);
     FreeDisplayLines(d->displayHead);
     FreeRealLines(d->realHead);
     d->displayHead = nullptr;

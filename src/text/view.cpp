@@ -5,6 +5,7 @@
 #include "platform/win.h"
 #include "text/layout.h"
 #include "text/text_model.h"
+#include "text/wrap_plan.h"
 
 #include <algorithm>
 
@@ -78,11 +79,10 @@ void Relayout(Document* d, std::int32_t oldWidth, std::int32_t newWidth) {
     ViewAnchors v = RewindViewAnchors(d);
     const int direction = newWidth < oldWidth ? 0 : 1;
     // More rows than fit (a narrowing pass only adds rows) show the vertical scroll bar.
-    const std::int32_t next = direction == 0 && d->displayLineCount > d->visibleLineCount
-                                  ? WrapWidthWithVerticalBar(newWidth)
-                                  : 0;
-    d->displayLineCount =
-        RewrapAll(d->displayHead, direction, newWidth - editorState.leftIndent, nullptr, next);
+    const std::int32_t maxWidth = newWidth - editorState.leftIndent;
+    if (direction == 0 && d->displayLineCount > d->visibleLineCount)
+        PlanNarrowing(d->displayHead, maxWidth, WrapWidthWithVerticalBar(newWidth));
+    d->displayLineCount = RewrapAll(d->displayHead, direction, maxWidth);
     RelocateViewAnchors(d, v);
 }
 
@@ -328,20 +328,16 @@ void HandleSize(Document* d, std::int32_t width, std::int32_t height) {
     // A scroll below paints at once, and the caret's row is drawn from the caret's edges: they
     // must already be those of the row as the relayout left it.
     MeasureCaretLine(&d->caret);
-    {
-        // Showing the vertical scroll bar resizes the window at once, and the relayout that
-        // brings may follow the plan the relayout above made for it: nothing changes the text
-        // or the rows in between.
-        NarrowingPlanArmed armed;
-        UpdateScrollBars(d, &d->caret, &d->top);
-    }
-    ForgetNarrowingPlan();
-    // Rows a load laid out for a narrowing that did not come get the relayout's layout.
-    if (LoadWrapPending(d->displayHead)) {
+    // Showing the vertical scroll bar resizes the window at once; the relayout that brings takes
+    // what the relayout above planned for it. The plan is for this size change only.
+    UpdateScrollBars(d, &d->caret, &d->top);
+    if (WrapPlanAhead(d->displayHead)) {
+        // Rows a load laid out for a narrowing that did not come get the relayout's layout.
         ViewAnchors v = RewindViewAnchors(d);
-        d->displayLineCount = static_cast<std::uint32_t>(SettleLoadWrap(d->displayHead));
+        d->displayLineCount = *DropWrapPlan(d->displayHead);
         RelocateViewAnchors(d, v);
     }
+    DropWrapPlan(d->displayHead);
     UpdateCaretX(d, &d->caret);
     PlaceCaret(d, &d->caret, &d->top);
     if (validate) {

@@ -5,6 +5,7 @@
 #include "platform/fileio.h"
 #include "text/line_alloc.h"
 #include "text/text_device_test.h"
+#include "text/wrap_plan.h"
 
 #include <filesystem>
 #include <fstream>
@@ -284,18 +285,16 @@ TEST_F(FilesTest, ALoadLaysOutItsLinesAsThePassesAfterItWould) {
         FileDoc loaded("", true);
         loaded.d.clientWidth = width;
         ASSERT_EQ(LoadFileText(&loaded.d, Path("in.txt").c_str(), EncodingAuto), 0);
-        {
-            NarrowingPlanArmed armed;
-            if (ending >= 1)
-                loaded.d.displayLineCount =
-                    RewrapAll(loaded.d.displayHead, 0, width, nullptr, width - bar);
-            if (ending == 2)
-                loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar);
-            if (ending == 3)
-                loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar - 3);
+        if (ending >= 1) {
+            PlanNarrowing(loaded.d.displayHead, width, width - bar);
+            loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width);
         }
-        if (const std::int64_t settled = SettleLoadWrap(loaded.d.displayHead); settled >= 0)
-            loaded.d.displayLineCount = static_cast<std::uint32_t>(settled);
+        if (ending == 2)
+            loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar);
+        if (ending == 3)
+            loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar - 3);
+        if (const auto settled = DropWrapPlan(loaded.d.displayHead))
+            loaded.d.displayLineCount = *settled;
         ASSERT_EQ(loaded.Layout(), expected.Layout());
         ASSERT_TRUE(loaded.RawRows() == expected.RawRows()) << "hidden blanks differ";
         ASSERT_EQ(loaded.d.displayLineCount, rows);

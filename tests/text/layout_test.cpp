@@ -1,9 +1,9 @@
 // Measuring rules, row breaks and wrapping, on the synthetic monospaced face (8 pixels a
 // character unless a test says otherwise).
 #include "text/line_alloc.h"
+#include "text/wrap_plan.h"
 #include "text_device_test.h"
 
-#include <optional>
 #include <vector>
 
 namespace wf::test {
@@ -414,32 +414,36 @@ TEST_F(LayoutTest, APlannedNarrowingEndsAsTheNarrowingItself) {
         TestDoc longWay(text, true), planned(text, true);
         const std::uint32_t before = RewrapAll(longWay.d.displayHead, 0, width);
         longWay.d.displayLineCount = RewrapAll(longWay.d.displayHead, 0, next);
-        EXPECT_EQ(RewrapAll(planned.d.displayHead, 0, width, nullptr, next), before);
-        {
-            NarrowingPlanArmed armed;
-            planned.d.displayLineCount = RewrapAll(planned.d.displayHead, 0, next);
-        }
+        PlanNarrowing(planned.d.displayHead, width, next);
+        EXPECT_EQ(RewrapAll(planned.d.displayHead, 0, width), before);
+        planned.d.displayLineCount = RewrapAll(planned.d.displayHead, 0, next);
         ASSERT_EQ(planned.Layout(), longWay.Layout());
         ASSERT_TRUE(planned.RawRows() == longWay.RawRows()) << "hidden blanks differ";
         ASSERT_EQ(planned.d.displayLineCount, longWay.d.displayLineCount);
         ASSERT_EQ(planned.Lines(), "");
     }
-    // A plan is followed only while armed and only by the pass it was made for: here the rows
-    // are unwrapped after it was made, and following it would cut them where it says.
+    // A plan is followed only by the pass it was made for, and not once dropped or after a
+    // pass over other rows: here the rows are unwrapped after it was made, and following it
+    // would cut them where it says.
     UseMono({});
     editorState.wrapType = 0;
     const std::string text = "one two three four five six seven";
-    TestDoc fresh(text, true);
+    TestDoc fresh(text, true), other(text, true);
+    enum class Then { Kept, Dropped, OtherRows };
     for (std::int32_t width : {60, 50}) {
         const std::uint32_t rows = RewrapAll(fresh.d.displayHead, 0, width);
         fresh.d.displayLineCount = UnwrapAll(fresh.d.displayHead);
-        for (bool armed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << width << (armed ? " armed" : ""));
+        for (Then then : {Then::Kept, Then::Dropped, Then::OtherRows}) {
+            if (then == Then::Kept && width == 60) continue; // the pass it is for
+            SCOPED_TRACE(testing::Message() << width << " then " << static_cast<int>(then));
             TestDoc doc(text, true);
-            RewrapAll(doc.d.displayHead, 0, 100, nullptr, 60);
+            PlanNarrowing(doc.d.displayHead, 100, 60);
+            RewrapAll(doc.d.displayHead, 0, 100);
             doc.d.displayLineCount = UnwrapAll(doc.d.displayHead);
-            std::optional<NarrowingPlanArmed> arm;
-            if (armed && width != 60) arm.emplace();
+            if (then == Then::Dropped) {
+                EXPECT_FALSE(DropWrapPlan(doc.d.displayHead));
+            }
+            if (then == Then::OtherRows) RewrapAll(other.d.displayHead, 0, 60);
             EXPECT_EQ(RewrapAll(doc.d.displayHead, 0, width), rows);
             doc.d.displayLineCount = rows;
             RewrapAll(fresh.d.displayHead, 0, width);
