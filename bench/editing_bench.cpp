@@ -1,6 +1,7 @@
 // The editing operations on large text: pasting and deleting a 10 MB block of 170,000 lines,
 // undoing and redoing that deletion, and typing and erasing at the start of a long wrapped line.
 #include "editing/clipboard.h"
+#include "editing/navigation.h"
 #include "editing/typing.h"
 #include "editing/undo_redo.h"
 #include "platform/device.h"
@@ -92,7 +93,7 @@ public:
         d.caret.offset = 0;
         d.clientWidth = 241; // one more than the real width: the size handler wraps everything
         d.clientHeight = 320;
-        HandleSize(&d, 240, 320);
+        HandleSize(&d, 240, 320, CaretMoved);
     }
     ~Doc() {
         DestroyHistory(&d.undo);

@@ -1,6 +1,7 @@
 // Painting and scrolling the editor window: a complete repaint of a full window of wrapped text
 // with a selection, a one-row scroll (only the uncovered row is painted), and extending the
 // selection by one character (only the changed cells are painted).
+#include "editing/navigation.h"
 #include "editing/selection.h"
 #include "editor/documents.h"
 #include "editor/input.h"
@@ -31,7 +32,7 @@ ce::LRESULT EditorProc(ce::HWND h, ce::UINT msg, ce::WPARAM w, ce::LPARAM l) {
     if (!d) return ce::DefWindowProcW(h, msg, w, l);
     switch (msg) {
     case ce::WM_SIZE:
-        HandleSize(d, ce::LOWORD(l), ce::HIWORD(l));
+        HandleSize(d, ce::LOWORD(l), ce::HIWORD(l), CaretMoved);
         return 0;
     case ce::WM_PAINT:
         PaintEditor(d);

@@ -3,6 +3,7 @@
 #include "editing/clipboard.h"
 
 #include "editing/edit_support.h"
+#include "editing/navigation.h"
 #include "editing/selection.h"
 #include "editing/typing.h"
 #include "platform/kernel.h"

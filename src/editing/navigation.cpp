@@ -2,6 +2,7 @@
 #include "editing/navigation.h"
 
 #include "editing/selection.h"
+#include "editing/smart_input.h"
 #include "platform/win.h"
 #include "text/layout.h"
 #include "text/text_model.h"
@@ -85,6 +86,28 @@ void LocateInRealLine(LinePosition* p, std::uint32_t offset) {
 }
 
 } // namespace
+
+void CaretMoved(Document* d, TextPosition* c, LinePosition* t, CaretMoveDirection direction) {
+    c->flags |= CaretWasMoved;
+    CancelPendingCapital(d);
+    const DisplayLine* dl = c->at.line;
+    if (editorState.hideSpaceSymbols && IsContinuation(dl) && c->offset == dl->start &&
+        IsHiddenBlank(dl->line->text[dl->start])) {
+        // The caret never rests on a hidden blank; the move that follows reports itself.
+        if (direction == MovedRight)
+            MoveCaretRight(d, c, t);
+        else if (direction == MovedLeft)
+            MoveCaretLeft(d, c, t);
+        return;
+    }
+    if (!editorState.caretCallback) return;
+    if (editorState.caretPosReal)
+        editorState.caretCallback(static_cast<std::int32_t>(c->offset),
+                                  static_cast<std::int32_t>(c->at.realLineIndex));
+    else
+        editorState.caretCallback(static_cast<std::int32_t>(c->offset - dl->start),
+                                  static_cast<std::int32_t>(c->at.lineIndex));
+}
 
 void MoveCaretLeft(Document* d, TextPosition* c, LinePosition* t) {
     const DisplayLine* dl = c->at.line;

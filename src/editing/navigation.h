@@ -5,6 +5,7 @@
 
 #include "records/editor_state.h"
 #include "records/edm.h"
+#include "text/view.h"
 
 #include <cstdint>
 
@@ -16,6 +17,12 @@ inline constexpr int MoveBackward = 1;
 // MoveCaretToWordEdge directions.
 inline constexpr int WordEdgeBackward = 0;
 inline constexpr int WordEdgeForward = 1;
+
+// Ends every caret move: the caret counts as moved (a find starts from it), smart input drops a
+// pending capital, a caret on the hidden blank at a row start goes on the way it went, and the
+// shell's caret callback is told where the caret rests. The view operations that move the
+// caret are given it as their CaretMovedFn.
+void CaretMoved(Document* d, TextPosition* c, LinePosition* t, CaretMoveDirection direction);
 
 // One character left or right within the row; at a row boundary the editor window is sent the
 // key-down messages Up and End (Down and Home), which run the whole key protocol re-entrantly.

@@ -3,6 +3,7 @@
 #include "editing/search.h"
 
 #include "editing/edit_support.h"
+#include "editing/navigation.h"
 #include "editing/selection.h"
 #include "platform/kernel.h"
 #include "platform/wcrt.h"

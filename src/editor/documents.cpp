@@ -3,7 +3,6 @@
 
 #include "editing/navigation.h"
 #include "editing/selection.h"
-#include "editing/smart_input.h"
 #include "platform/kernel.h"
 #include "platform/wcrt.h"
 #include "platform/win.h"
@@ -31,7 +30,7 @@ void BringLayoutUpToDate(Document* d, std::int32_t width, std::int32_t height) {
             d->clientHeight = height;
             d->relayout &= static_cast<std::uint8_t>(~(RelayoutMetrics | RelayoutWrapType));
             // Unwraps first, so that rows that became too short are filled again.
-            RelayoutForMetrics(d);
+            RelayoutForMetrics(d, CaretMoved);
             return;
         }
     } else if (d->relayout & RelayoutMetrics) {
@@ -40,7 +39,7 @@ void BringLayoutUpToDate(Document* d, std::int32_t width, std::int32_t height) {
         d->widestWidth = FindWidestLine(d->displayHead->next, &d->widestIndex);
         d->relayout &= static_cast<std::uint8_t>(~RelayoutMetrics);
     }
-    HandleSize(d, width, height);
+    HandleSize(d, width, height, CaretMoved);
 }
 
 // Makes the Document at index current (its `previous` already set) and lays it out for the
@@ -267,9 +266,6 @@ void ReadFontMetrics() {
 int CreateEditorState(ce::HWND window) {
     editorState.window = window;
     editorState.font = static_cast<ce::HFONT>(ce::GetStockObject(ce::SYSTEM_FONT));
-    caretMoveHooks.moveCaretLeft = MoveCaretLeft;
-    caretMoveHooks.moveCaretRight = MoveCaretRight;
-    caretMoveHooks.cancelPendingCapital = CancelPendingCapital;
     int index = CreateDocument(0, 0);
     if (index < 0) return index;
     Table().currentIndex = 0;

@@ -52,7 +52,7 @@ LRESULT RefreshMetrics(ce::HWND h, WPARAM which) {
     Document* d = editorState.document;
     if (which == 1 || which == 2) {
         ReadFontMetrics();
-        RelayoutForMetrics(d);
+        RelayoutForMetrics(d, CaretMoved);
     }
     if (which == 2 && (d->caret.flags & CaretExists)) {
         ce::SendMessageW(h, ce::WM_KILLFOCUS, 0, 0);
@@ -271,7 +271,7 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     case EDM_SET_WORD_WRAP:
         if ((w != 0) == (d->wordWrap != 0)) return 0;
         if (w)
-            WordWrapOn(d);
+            WordWrapOn(d, CaretMoved);
         else
             WordWrapOff(d);
         Repaint(h);
@@ -389,7 +389,7 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
 // time until memory allows. Never inside the editor's own sends, whose callers hold rows.
 void CompleteShortWrap(Document* d) {
     if (!TakeWrapShortfall() || !d->wordWrap) return;
-    ForceCompleteRewrap(d);
+    ForceCompleteRewrap(d, CaretMoved);
     ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
 }
 
@@ -457,7 +457,7 @@ LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (outermost) CompleteShortWrap(d);
     switch (msg) {
     case ce::WM_SIZE:
-        HandleSize(d, ce::LOWORD(l), ce::HIWORD(l));
+        HandleSize(d, ce::LOWORD(l), ce::HIWORD(l), CaretMoved);
         return 0;
     case ce::WM_SETFOCUS:
         HandleSetFocus(d);

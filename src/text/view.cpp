@@ -283,29 +283,7 @@ void InvalidateRealLine(Document* d, const LinePosition* t, const LinePosition* 
     ce::UpdateWindow(editorState.window);
 }
 
-void CaretMoved(Document* d, TextPosition* c, LinePosition* t, int direction) {
-    c->flags |= CaretWasMoved;
-    if (caretMoveHooks.cancelPendingCapital) caretMoveHooks.cancelPendingCapital(d);
-    const DisplayLine* dl = c->at.line;
-    if (editorState.hideSpaceSymbols && IsContinuation(dl) && c->offset == dl->start &&
-        IsHiddenBlank(dl->line->text[dl->start])) {
-        // The caret never rests on a hidden blank; the move that follows reports itself.
-        if (direction == MovedRight && caretMoveHooks.moveCaretRight)
-            caretMoveHooks.moveCaretRight(d, c, t);
-        else if (direction == MovedLeft && caretMoveHooks.moveCaretLeft)
-            caretMoveHooks.moveCaretLeft(d, c, t);
-        return;
-    }
-    if (!editorState.caretCallback) return;
-    if (editorState.caretPosReal)
-        editorState.caretCallback(static_cast<std::int32_t>(c->offset),
-                                  static_cast<std::int32_t>(c->at.realLineIndex));
-    else
-        editorState.caretCallback(static_cast<std::int32_t>(c->offset - dl->start),
-                                  static_cast<std::int32_t>(c->at.lineIndex));
-}
-
-void HandleSize(Document* d, std::int32_t width, std::int32_t height) {
+void HandleSize(Document* d, std::int32_t width, std::int32_t height, CaretMovedFn caretMoved) {
     std::int32_t oldWidth = d->clientWidth, oldHeight = d->clientHeight;
     d->clientWidth = width;
     d->clientHeight = height;
@@ -344,7 +322,7 @@ void HandleSize(Document* d, std::int32_t width, std::int32_t height) {
         ce::RECT r{0, 0, std::min(oldWidth, width), std::min(oldHeight, height)};
         ce::ValidateRect(editorState.window, &r);
     }
-    CaretMoved(d, &d->caret, &d->top, MovedRight);
+    if (caretMoved) caretMoved(d, &d->caret, &d->top, MovedRight);
 }
 
 void HandleSetFocus(Document* d) {
@@ -360,18 +338,18 @@ void HandleKillFocus(Document* d) {
     d->caret.flags &= static_cast<std::uint8_t>(~(CaretExists | CaretInView));
 }
 
-void ForceCompleteRewrap(Document* d) {
+void ForceCompleteRewrap(Document* d, CaretMovedFn caretMoved) {
     std::int32_t width = d->clientWidth;
     d->clientWidth = width + 1;
-    HandleSize(d, width, d->clientHeight);
+    HandleSize(d, width, d->clientHeight, caretMoved);
 }
 
-void WordWrapOn(Document* d) {
+void WordWrapOn(Document* d, CaretMovedFn caretMoved) {
     if (d->wordWrap) return;
     d->wordWrap = 1;
     d->hScrollPos = 0;
     d->hScrollMax = 0;
-    ForceCompleteRewrap(d);
+    ForceCompleteRewrap(d, caretMoved);
 }
 
 void WordWrapOff(Document* d) {
@@ -388,12 +366,12 @@ void WordWrapOff(Document* d) {
     d->caret.flags |= CaretWasMoved;
 }
 
-void RelayoutForMetrics(Document* d) {
+void RelayoutForMetrics(Document* d, CaretMovedFn caretMoved) {
     if (d->wordWrap) {
         ViewAnchors v = RewindViewAnchors(d);
         d->displayLineCount = UnwrapAll(d->displayHead);
         RelocateViewAnchors(d, v);
-        ForceCompleteRewrap(d);
+        ForceCompleteRewrap(d, caretMoved);
         return;
     }
     d->visibleLineCount = editorState.lineHeight > 0 && d->clientHeight > 0

@@ -32,34 +32,29 @@ void EnsureCaretVisible(Document* d, TextPosition* c, LinePosition* t);
 // Repaints the visible rows of p's RealLine when the caret's line has its own text colour.
 void InvalidateRealLine(Document* d, const LinePosition* t, const LinePosition* p);
 
-// CaretMoved directions.
-inline constexpr int MovedRight = 0;
-inline constexpr int MovedLeft = 1;
-// After every caret move: keeps the caret off hidden blanks and reports it to the shell.
-void CaretMoved(Document* d, TextPosition* c, LinePosition* t, int direction);
+// Which way a caret move went. A caret that ends on the hidden blank at a row start goes on
+// that way; after a move that went neither way it stays there and nothing is reported.
+enum CaretMoveDirection : std::uint8_t { MovedRight = 0, MovedLeft = 1, MovedNeither = 2 };
+// What ends every caret move (the editing layer's CaretMoved: it keeps the caret off hidden
+// blanks and reports it to the shell). The view operations that move the caret are given it by
+// their caller; none means nothing is reported.
+using CaretMovedFn = void (*)(Document* d, TextPosition* c, LinePosition* t,
+                              CaretMoveDirection direction);
 
-// The editing layer supplies the moves and the smart-input step that CaretMoved needs.
-struct CaretMoveHooks {
-    void (*moveCaretLeft)(Document*, TextPosition*, LinePosition*) = nullptr;
-    void (*moveCaretRight)(Document*, TextPosition*, LinePosition*) = nullptr;
-    void (*cancelPendingCapital)(Document*) = nullptr;
-};
-inline CaretMoveHooks caretMoveHooks;
-
-// WM_SIZE: stores the size, relays a wrapped Document out, updates scroll bars and caret, and
-// with partial repaint armed validates what was visible before and after.
-void HandleSize(Document* d, std::int32_t width, std::int32_t height);
+// WM_SIZE: stores the size, relays a wrapped Document out, updates scroll bars and caret, with
+// partial repaint armed validates what was visible before and after, and ends with caretMoved.
+void HandleSize(Document* d, std::int32_t width, std::int32_t height, CaretMovedFn caretMoved);
 // WM_SETFOCUS and WM_KILLFOCUS: the system caret exists only while the editor has the focus.
 void HandleSetFocus(Document* d);
 void HandleKillFocus(Document* d);
 
 // Rebuilds the whole layout: stores a width one pixel larger so that the size handler, run with
 // the real size, wraps every row again.
-void ForceCompleteRewrap(Document* d);
+void ForceCompleteRewrap(Document* d, CaretMovedFn caretMoved);
 // Switching word wrap on and off for d (the caller repaints the window afterwards).
-void WordWrapOn(Document* d);
+void WordWrapOn(Document* d, CaretMovedFn caretMoved);
 void WordWrapOff(Document* d);
 // After the font, tab size or left indent changed (the metrics in editorState are new).
-void RelayoutForMetrics(Document* d);
+void RelayoutForMetrics(Document* d, CaretMovedFn caretMoved);
 
 } // namespace wf

@@ -1,7 +1,9 @@
 // Caret moves by keys, counts, stylus points and line numbers, driven through the editor window.
+#include "editing/navigation.h"
 #include "support/editor_fixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wf::test {
@@ -78,6 +80,49 @@ TEST_F(NavigationTest, LeftAndRightCrossRealLinesAndWrapBoundaries) {
     EXPECT_EQ(Offset(), 30u);
     EXPECT_EQ(Caret().at.realLineIndex, 0u);
     EXPECT_EQ(Check(), "");
+}
+
+// Every completed move tells the shell where the caret rests: in its row's terms, or with the
+// RealLine flag in its RealLine's. A move that ends on a hidden blank goes on the way it went
+// and reports only where it ends; one that went neither way leaves the caret there, unreported.
+TEST_F(NavigationTest, CaretMovesAreReportedInRowOrRealLineTerms) {
+    static std::vector<std::pair<int, int>> reported;
+    const ce::WPARAM report = reinterpret_cast<ce::WPARAM>(
+        +[](std::int32_t column, std::int32_t line) { reported.emplace_back(column, line); });
+    SetWordWrap(true);
+    SetText(std::u16string(u"xy\r\n") + kWrapped);
+    ASSERT_EQ(Layout(), "xy/abcdefghi abcdefghi abcdefghij|~klm");
+    PutCaret(1, 33);
+    Send(EDM_SET_CARET_CALLBACK, report, 0);
+    reported.clear();
+    Key(VK_LEFT);
+    Send(EDM_SET_CARET_CALLBACK, report, 1);
+    Key(VK_RIGHT);
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{2, 2}, {33, 1}}));
+
+    // Left from a row start runs the keys Up and End, each a move of its own: the last report
+    // is where the caret ends.
+    struct Case {
+        CaretMoveDirection direction;
+        std::uint32_t row, offset;
+        std::vector<std::pair<int, int>> last;
+    } cases[] = {{MovedNeither, 2, 30, {}},
+                 {MovedRight, 2, 31, {{31, 1}}},
+                 {MovedLeft, 1, 30, {{30, 1}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        PutCaret(1, 33);
+        Document* d = Doc();
+        d->caret.offset = 30; // on the hidden blank that starts the last row
+        reported.clear();
+        CaretMoved(d, &d->caret, &d->top, c.direction);
+        EXPECT_EQ(Row(), c.row);
+        EXPECT_EQ(Offset(), c.offset);
+        if (!reported.empty()) reported.erase(reported.begin(), reported.end() - 1);
+        EXPECT_EQ(reported, c.last);
+        EXPECT_TRUE(Caret().flags & CaretWasMoved);
+    }
+    Send(EDM_SET_CARET_CALLBACK, 0, 0);
 }
 
 TEST_F(NavigationTest, UpAndDownAimAtThePreferredColumn) {

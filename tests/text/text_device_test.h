@@ -61,7 +61,7 @@ protected:
         doc.d.clientWidth = width + 1;
         doc.d.clientHeight = height;
         if (!doc.d.wordWrap) doc.d.widestWidth = FindWidestLine(doc.Row(0), &doc.d.widestIndex);
-        HandleSize(&doc.d, width, height);
+        HandleSize(&doc.d, width, height, nullptr);
     }
     std::string Check(const TestDoc& doc) { return CheckDocument(&doc.d); }
     ce::SCROLLINFO Bar(int bar) {

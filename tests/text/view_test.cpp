@@ -1,5 +1,5 @@
-// The view: scroll-bar arithmetic, scrolling the caret into view, caret placement and
-// reporting, the size handler and switching word wrap, checked on a headless window.
+// The view: scroll-bar arithmetic, scrolling the caret into view, caret placement, the
+// size handler and switching word wrap, checked on a headless window.
 #include "text_device_test.h"
 
 #include <utility>
@@ -8,31 +8,8 @@
 namespace wf::test {
 namespace {
 
-std::vector<std::pair<int, int>> reported;
-void Report(std::int32_t column, std::int32_t line) {
-    reported.emplace_back(column, line);
-}
-
-std::vector<int> hookCalls;
-void HookLeft(Document*, TextPosition*, LinePosition*) {
-    hookCalls.push_back(1);
-}
-void HookRight(Document*, TextPosition*, LinePosition*) {
-    hookCalls.push_back(0);
-}
-
 class ViewTest : public TextDeviceTest {
 protected:
-    void SetUp() override {
-        TextDeviceTest::SetUp();
-        reported.clear();
-        hookCalls.clear();
-        caretMoveHooks = CaretMoveHooks{};
-    }
-    void TearDown() override {
-        caretMoveHooks = CaretMoveHooks{};
-        TextDeviceTest::TearDown();
-    }
     // Puts the caret on row `row` at offset, as a caret move would.
     void MoveCaret(TestDoc& doc, std::uint32_t row, std::uint32_t offset) {
         DisplayLine* dl = doc.Row(row);
@@ -95,7 +72,7 @@ TEST_F(ViewTest, HorizontalScrollRangeFollowsTheWidestLine) {
     ScrollHorizontally(&doc.d, &doc.d.caret, &doc.d.top, -3);
     EXPECT_EQ(doc.d.hScrollPos, 0);
 
-    WordWrapOn(&doc.d);
+    WordWrapOn(&doc.d, nullptr);
     EXPECT_EQ(doc.d.hScrollMax, 0);
     EXPECT_EQ(doc.d.hScrollPos, 0);
     si = Bar(SB_HORZ);
@@ -177,39 +154,6 @@ TEST_F(ViewTest, TextShorterThanTheViewScrollsBackUp) {
     EXPECT_EQ(Check(doc), "");
 }
 
-TEST_F(ViewTest, CaretMovesAreReportedInRowOrRealLineTerms) {
-    editorState.caretCallback = Report;
-    TestDoc doc("xy\nabcdefgh", true);
-    Show(doc, 24, 160);
-    ASSERT_EQ(doc.Layout(), "xy/abc|def|gh");
-    MoveCaret(doc, 2, 4);
-    reported.clear();
-    CaretMoved(&doc.d, &doc.d.caret, &doc.d.top, MovedRight);
-    editorState.caretPosReal = 1;
-    CaretMoved(&doc.d, &doc.d.caret, &doc.d.top, MovedRight);
-    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{1, 2}, {4, 1}}));
-    EXPECT_TRUE(doc.d.caret.flags & CaretWasMoved);
-}
-
-TEST_F(ViewTest, TheCaretDoesNotRestOnAHiddenBlank) {
-    editorState.caretCallback = Report;
-    caretMoveHooks.moveCaretLeft = HookLeft;
-    caretMoveHooks.moveCaretRight = HookRight;
-    TestDoc doc("abc de", true);
-    Show(doc, 24, 160);
-    ASSERT_EQ(doc.Layout(), "abc|~de");
-    MoveCaret(doc, 1, 3);
-    reported.clear();
-    CaretMoved(&doc.d, &doc.d.caret, &doc.d.top, MovedRight);
-    CaretMoved(&doc.d, &doc.d.caret, &doc.d.top, MovedLeft);
-    CaretMoved(&doc.d, &doc.d.caret, &doc.d.top, 2);
-    EXPECT_EQ(hookCalls, (std::vector<int>{0, 1}));
-    EXPECT_TRUE(reported.empty());
-    MoveCaret(doc, 1, 4);
-    CaretMoved(&doc.d, &doc.d.caret, &doc.d.top, 2);
-    EXPECT_EQ(reported.size(), 1u);
-}
-
 TEST_F(ViewTest, PartialRepaintLeavesOnlyTheUncoveredStrips) {
     for (std::uint8_t mode : {1, 2}) {
         SCOPED_TRACE(mode);
@@ -217,7 +161,7 @@ TEST_F(ViewTest, PartialRepaintLeavesOnlyTheUncoveredStrips) {
         Show(doc, 200, 300);
         editorState.partialRepaint = mode;
         InvalidateRect(window, nullptr, FALSE);
-        HandleSize(&doc.d, 240, 320);
+        HandleSize(&doc.d, 240, 320, nullptr);
         EXPECT_EQ(editorState.partialRepaint, mode == 1 ? 0 : 2);
         RECT right{200, 0, 240, 320}, bottom{0, 300, 240, 320};
         ValidateRect(window, &right);
@@ -278,7 +222,7 @@ TEST_F(ViewTest, WrapOffAndOnAgainKeepsRowsAndCaret) {
     EXPECT_EQ(doc.d.selection.anchor.lineIndex, 1u);
     EXPECT_EQ(Check(doc), "");
 
-    WordWrapOn(&doc.d);
+    WordWrapOn(&doc.d, nullptr);
     EXPECT_EQ(doc.Layout(), wrapped);
     EXPECT_EQ(doc.d.caret.offset, 12u);
     EXPECT_EQ(doc.d.caret.at.lineIndex, 5u);
@@ -295,7 +239,7 @@ TEST_F(ViewTest, ResizingRelaysOutAndKeepsEveryPlace) {
     ASSERT_EQ(Check(doc), "");
     for (int width : {160, 40, 300, 64, 8}) {
         SCOPED_TRACE(width);
-        HandleSize(&doc.d, width, 48);
+        HandleSize(&doc.d, width, 48, nullptr);
         EXPECT_EQ(doc.d.caret.offset, 20u);
         EXPECT_EQ(doc.d.caret.at.realLineIndex, 1u);
         EXPECT_EQ(Check(doc), "");
@@ -307,14 +251,14 @@ TEST_F(ViewTest, MetricsChangeRewrapsEverything) {
     Show(doc, 64, 160);
     EXPECT_EQ(doc.Layout(), "the |quick |brown |fox");
     UseMono({.charWidth = 4});
-    RelayoutForMetrics(&doc.d);
+    RelayoutForMetrics(&doc.d, nullptr);
     EXPECT_EQ(doc.Layout(), "the quick |brown fox");
     EXPECT_EQ(Check(doc), "");
 
     TestDoc flat("ab\nabcd");
     Show(flat, 64, 160);
     UseMono({.charWidth = 20});
-    RelayoutForMetrics(&flat.d);
+    RelayoutForMetrics(&flat.d, nullptr);
     EXPECT_EQ(flat.d.widestWidth, 80u);
     EXPECT_EQ(flat.d.widestIndex, 1);
     EXPECT_EQ(Check(flat), "");
