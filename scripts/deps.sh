@@ -13,6 +13,10 @@ packages=(
 if [[ "${WF_DEPS_EXTRA:-}" == fuzz ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi
+# CI checks that every C++ file follows .clang-format.
+if [[ " ${WF_DEPS_EXTRA:-} " == *" format "* ]]; then
+    packages+=(clang-format)
+fi
 # `make bench-compare` runs vim beside the editor and reads peak memory from GNU time.
 if [[ " ${WF_DEPS_EXTRA:-} " == *" bench "* ]]; then
     packages+=(vim time python3)

@@ -106,9 +106,8 @@ TEST_F(NavigationTest, CaretMovesAreReportedInRowOrRealLineTerms) {
         CaretMoveDirection direction;
         std::uint32_t row, offset;
         std::vector<std::pair<int, int>> last;
-    } cases[] = {{MovedNeither, 2, 30, {}},
-                 {MovedRight, 2, 31, {{31, 1}}},
-                 {MovedLeft, 1, 30, {{30, 1}}}};
+    } cases[] = {
+        {MovedNeither, 2, 30, {}}, {MovedRight, 2, 31, {{31, 1}}}, {MovedLeft, 1, 30, {{30, 1}}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.direction));
         PutCaret(1, 33);
