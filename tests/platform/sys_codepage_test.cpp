@@ -164,6 +164,58 @@ TEST_F(SysCodePage, InvalidUtf8BecomesOneReplacementPerMaximalPart) {
     }
 }
 
+// Given room for a unit per byte, the decoder takes ASCII and two-byte sequences many bytes at
+// a time; with exactly the room needed it goes one sequence at a time. Both must agree on any
+// input: text made of pieces that favour block boundaries, cut sequences and invalid bytes.
+TEST_F(SysCodePage, Utf8DecodesTheSameWithRoomForEveryByte) {
+    std::mt19937 rng(20261216);
+    const std::vector<std::string> pieces = {
+        "a",
+        " ",
+        "\t",
+        std::string(1, '\0'),
+        "abcdefghijklmnop",
+        "\xD0\x96",
+        "\xD1\x8F",
+        "\xC2\x80",
+        "\xDF\xBF",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xD0",
+        "\x80",
+        "\xBF",
+        "\xE2\x82\xAC",
+        "\xE2\x82",
+        "\xED\xA0\x80",
+        "\xF0\x9F\x98\x80",
+        "\xF4\x90\x80\x80",
+        "\xFF",
+        "\xF5",
+        "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96"};
+    for (int round = 0; round < 4000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(rng() % 24) + 1;
+        for (int k = 0; k < count; ++k)
+            bytes += pieces[rng() % pieces.size()];
+        // Cut anywhere, also inside a sequence.
+        bytes.resize(rng() % (bytes.size() + 1));
+        if (bytes.empty()) continue;
+        const int n = static_cast<int>(bytes.size());
+        for (DWORD flags : {DWORD{0}, DWORD{MB_ERR_INVALID_CHARS}}) {
+            const int need = MultiByteToWideChar(CP_UTF8, flags, bytes.data(), n, nullptr, 0);
+            std::u16string tight(static_cast<std::size_t>(need), u'\0');
+            std::u16string roomy(bytes.size() + 1, u'\0');
+            const int plain =
+                need ? MultiByteToWideChar(CP_UTF8, flags, bytes.data(), n, tight.data(), need) : 0;
+            const int fast = MultiByteToWideChar(CP_UTF8, flags, bytes.data(), n, roomy.data(),
+                                                 static_cast<int>(roomy.size()));
+            ASSERT_EQ(fast, plain) << "round " << round << " flags " << flags;
+            ASSERT_EQ(roomy.substr(0, static_cast<std::size_t>(fast)), tight.substr(0, plain))
+                << "round " << round;
+        }
+    }
+}
+
 TEST_F(SysCodePage, Utf8EncodingOfSurrogates) {
     EXPECT_EQ(ToNarrow(CP_UTF8, u"a\U0001F600"), "a\xF0\x9F\x98\x80");
     // An unpaired surrogate becomes U+FFFD, or fails when asked to.

@@ -13,6 +13,10 @@
 #include <map>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ce {
 namespace {
 
@@ -195,12 +199,83 @@ int DecodeUtf8(const unsigned char* s, std::size_t n, std::int32_t* cp) {
     return used;
 }
 
+// Decodes from s[*in] on while the text is ASCII or two-byte sequences (Latin, Greek,
+// Cyrillic), which is nearly all text, sixteen bytes at a time where it can; stops at anything
+// else (longer sequences, invalid bytes, a sequence cut by the end of the text) and leaves
+// *in and *out there. dst must have room for one unit per byte of s, so that nothing is checked
+// per character: no sequence gives more units than bytes, and vector stores of a whole block
+// may write past the units they keep, which later ones overwrite.
+void DecodeCommonUtf8(const unsigned char* s, std::size_t n, std::size_t* in, char16_t* dst,
+                      std::size_t* out) {
+    std::size_t i = *in, o = *out;
+    while (i < n) {
+        const unsigned b0 = s[i];
+        if (b0 < 0x80) {
+#if defined(__SSE2__)
+            if (i + 16 <= n) {
+                // The ASCII bytes that start the block, all sixteen widened and stored.
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o + 8),
+                                 _mm_unpackhi_epi8(v, zero));
+                const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+                const std::size_t k = high ? static_cast<std::size_t>(std::countr_zero(high)) : 16;
+                i += k;
+                o += k;
+                continue;
+            }
+#endif
+            dst[o++] = static_cast<char16_t>(b0);
+            ++i;
+            continue;
+        }
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+            // Eight two-byte sequences in a row, as 16-bit lanes (lead byte low): a lead
+            // 110xxxxx of at least C2 followed by a continuation 10xxxxxx. The sequences that
+            // start the block are kept.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i shape = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0xC0E0)),
+                                                  _mm_set1_epi16(static_cast<short>(0x80C0)));
+            const __m128i overlong =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1E)), _mm_setzero_si128());
+            const unsigned bad =
+                ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(overlong, shape))) &
+                0xFFFF;
+            const std::size_t pairs = bad ? std::countr_zero(bad) / 2 : 8;
+            if (pairs > 0) {
+                const __m128i unit =
+                    _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1F)), 6),
+                                 _mm_and_si128(_mm_srli_epi16(v, 8), _mm_set1_epi16(0x3F)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), unit);
+                i += 2 * pairs;
+                o += pairs;
+                continue;
+            }
+        }
+#endif
+        if (b0 < 0xC2 || b0 > 0xDF || i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) break;
+        dst[o++] = static_cast<char16_t>((b0 & 0x1F) << 6 | (s[i + 1] & 0x3F));
+        i += 2;
+    }
+    *in = i;
+    *out = o;
+}
+
 // Returns the units produced (or needed when dst is null), -1 for an invalid sequence under
 // strict, -2 when dst is too small.
 long long Utf8ToUtf16Units(const unsigned char* s, std::size_t n, char16_t* dst, std::size_t cap,
                            bool strict) {
     std::size_t i = 0, out = 0;
+    // With room for a unit per byte the common sequences go the fast way; the rest, and every
+    // sequence when the room is tighter, one at a time below.
+    const bool roomy = dst != nullptr && cap >= n;
     while (i < n) {
+        if (roomy) {
+            DecodeCommonUtf8(s, n, &i, dst, &out);
+            if (i == n) break;
+        }
         if (i + 8 <= n && AllAscii8(s + i)) {
             if (dst) {
                 if (out + 8 > cap) return -2;
