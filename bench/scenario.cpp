@@ -9,6 +9,7 @@
 //   --out PATH      save: the file written; --save-enc N its encoding; --bom: with a mark
 //   --line L        type/backspace/enter: the RealLine (default: the middle one);
 //   --offset K      the offset in it (default: the middle of the line); --count N keystrokes
+//                   (WF_EACH=1 in the environment prints each keystroke's time to stderr)
 //
 // Prints "seconds=<time of the operation>" (and for keystrokes the median and the 99th
 // percentile in microseconds), plus the lines and rows of the Document, and exits 0; any failure
@@ -240,6 +241,8 @@ void Keystrokes(ce::HWND editor, const Options& o) {
     long offset = o.offset >= 0 ? std::min(o.offset, length) : length / 2;
     if (o.op == "backspace") offset = std::max(offset, std::min(o.count, length));
     PutCaret(editor, line, offset);
+    // As go-to-line does: the view follows the caret before the user types.
+    ce::SendMessageW(editor, wf::EDM_SHOW_CARET, 0, 0);
     ce::device::PumpUntilIdle();
     const ce::WPARAM ch = o.op == "type" ? u'a' : o.op == "backspace" ? 0x08 : 0x0D;
     std::vector<double> us;
@@ -251,6 +254,7 @@ void Keystrokes(ce::HWND editor, const Options& o) {
         const Clock::time_point t = Clock::now();
         ce::SendMessageW(editor, ce::WM_CHAR, c, 1);
         us.push_back(Seconds(t) * 1e6);
+        if (std::getenv("WF_EACH")) std::fprintf(stderr, "%ld %.1f\n", i, us.back());
     }
     const double total = Seconds(all);
     std::sort(us.begin(), us.end());

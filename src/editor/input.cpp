@@ -51,7 +51,7 @@ void SettleAnchor(const Current& n) {
 
 void NavigationKey(ce::UINT vk) {
     const Current n = Now();
-    EnsureCaretVisible(n.d, n.c, n.t);
+    RevealCaret(n.d, n.c, n.t);
     if (editorState.shiftHeld)
         SettleAnchor(n);
     else if (n.s->active)
@@ -152,7 +152,7 @@ bool IsIgnoredControl(ce::WCHAR ch) {
 void Character(ce::WCHAR ch) {
     if (StylusDown()) return;
     Current n = Now();
-    EnsureCaretVisible(n.d, n.c, n.t);
+    RevealCaret(n.d, n.c, n.t);
     // Smart input may type its own characters first and may turn ch into a capital.
     SmartInputFlush(n.d, n.c, &ch);
     if (IsDown(ce::VK_CONTROL)) {

@@ -151,8 +151,11 @@ std::int32_t UpdateCaretX(Document*, TextPosition* c) {
     return c->x;
 }
 
-std::int32_t ScrollToLine(Document* d, TextPosition* c, LinePosition* t, std::uint32_t target) {
-    if (target == t->lineIndex) return 0;
+namespace {
+
+// Moves the top row to target (capped at the last row) and the scroll bar with it; returns the
+// rows moved. Nothing is painted.
+std::int32_t MoveTop(Document* d, LinePosition* t, std::uint32_t target) {
     if (d->displayLineCount > 0) target = std::min(target, d->displayLineCount - 1);
     std::int32_t scrolled = static_cast<std::int32_t>(target - t->lineIndex);
     while (t->lineIndex < target && t->line->next) {
@@ -169,6 +172,25 @@ std::int32_t ScrollToLine(Document* d, TextPosition* c, LinePosition* t, std::ui
     }
     d->vScrollPos = t->lineIndex / std::max<std::uint32_t>(d->vScrollScale, 1);
     SetScrollBar(ce::SB_VERT, 0, 0, static_cast<int>(d->vScrollPos), ce::SIF_POS);
+    return scrolled;
+}
+
+// The top row that brings the caret's row into view: the caret's row when it is above the view,
+// the row that makes it the last full row when it is below, else the top row as it is.
+std::uint32_t CaretViewTarget(const Document* d, const TextPosition* c, const LinePosition* t) {
+    std::uint32_t line = c->at.lineIndex;
+    // With no full row visible the caret's row still becomes the top one.
+    std::uint32_t visible = std::max<std::uint32_t>(d->visibleLineCount, 1);
+    if (line < t->lineIndex) return line;
+    if (line - t->lineIndex >= visible) return line - visible + 1;
+    return t->lineIndex;
+}
+
+} // namespace
+
+std::int32_t ScrollToLine(Document* d, TextPosition* c, LinePosition* t, std::uint32_t target) {
+    if (target == t->lineIndex) return 0;
+    const std::int32_t scrolled = MoveTop(d, t, target);
     PlaceCaret(d, c, t);
     ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
     ce::UpdateWindow(editorState.window);
@@ -251,15 +273,31 @@ std::int32_t UpdateScrollBars(Document* d, TextPosition* c, LinePosition* t) {
 void EnsureCaretVisible(Document* d, TextPosition* c, LinePosition* t) {
     PlaceCaret(d, c, t);
     if (c->flags & CaretInView) return;
-    std::uint32_t line = c->at.lineIndex;
-    // With no full row visible the caret's row still becomes the top one.
-    std::uint32_t visible = std::max<std::uint32_t>(d->visibleLineCount, 1);
-    std::uint32_t target = t->lineIndex;
-    if (line < t->lineIndex)
-        target = line;
-    else if (line - t->lineIndex >= visible)
-        target = line - visible + 1;
-    ScrollToLine(d, c, t, target);
+    ScrollToLine(d, c, t, CaretViewTarget(d, c, t));
+    ScrollHorizontally(d, c, t, ScrollTargetX(d, c->at.line, c->offset, CaretPositions(c)));
+    PlaceCaret(d, c, t);
+}
+
+void RevealCaret(Document* d, TextPosition* c, LinePosition* t) {
+    PlaceCaret(d, c, t);
+    if (c->flags & CaretInView) return;
+    const std::uint32_t target = CaretViewTarget(d, c, t);
+    const std::uint32_t top = t->lineIndex;
+    const std::uint32_t distance = target > top ? target - top : top - target;
+    if (distance >= d->visibleLineCount) {
+        EnsureCaretVisible(d, c, t);
+        return;
+    }
+    // Typing on a row that wrapped below the view brings the caret back one row at a time: the
+    // rows still shown move with the window contents, and only those uncovered are painted.
+    const std::int32_t moved = MoveTop(d, t, target);
+    if (moved != 0)
+        ce::ScrollWindowEx(
+            editorState.window, 0,
+            static_cast<int>(-moved * static_cast<std::int64_t>(editorState.lineHeight)), nullptr,
+            nullptr, nullptr, nullptr, ce::SW_INVALIDATE);
+    PlaceCaret(d, c, t);
+    ce::UpdateWindow(editorState.window);
     ScrollHorizontally(d, c, t, ScrollTargetX(d, c->at.line, c->offset, CaretPositions(c)));
     PlaceCaret(d, c, t);
 }

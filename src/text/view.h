@@ -29,6 +29,10 @@ void ScrollHorizontally(Document* d, TextPosition* c, LinePosition* t, std::int3
 // Recomputes both scroll bars; returns the rows scrolled when the text shrank below the view.
 std::int32_t UpdateScrollBars(Document* d, TextPosition* c, LinePosition* t);
 void EnsureCaretVisible(Document* d, TextPosition* c, LinePosition* t);
+// EnsureCaretVisible for the start of a keystroke, while the window shows the current text:
+// a view that moves by less than a page moves the window contents and paints only the rows
+// uncovered, which leaves the same picture as painting everything anew.
+void RevealCaret(Document* d, TextPosition* c, LinePosition* t);
 // Repaints the visible rows of p's RealLine when the caret's line has its own text colour.
 void InvalidateRealLine(Document* d, const LinePosition* t, const LinePosition* p);
 

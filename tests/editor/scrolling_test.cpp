@@ -3,6 +3,8 @@
 #include "platform/device.h"
 #include "support/editor_fixture.h"
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace wf::test {
@@ -18,9 +20,10 @@ protected:
     }
     std::vector<std::uint32_t> Screen() {
         std::vector<std::uint32_t> out;
-        for (int y = 0; y < Doc()->clientHeight; y += 3)
+        ce::device::Present();
+        for (int y = 0; y < Doc()->clientHeight; ++y)
             for (int x = 0; x < Doc()->clientWidth; ++x)
-                out.push_back(Pixel(x, y));
+                out.push_back(ce::device::PixelAt(x, y));
         return out;
     }
     // The moved contents must look exactly as a complete repaint.
@@ -75,6 +78,59 @@ TEST_F(ScrollingTest, ScrolledContentsMatchARepaint) {
     ExpectSameAsRepainted();
     Send(WM_VSCROLL, SB_LINEUP);
     ExpectSameAsRepainted();
+}
+
+// A keystroke while the caret is out of view first brings it back; by less than a page the
+// window contents move and only the uncovered rows are painted. The picture must be that of a
+// complete repaint, with the caret's RealLine in its own colour, for every kind of key.
+TEST_F(ScrollingTest, BringingTheCaretBackLooksAsARepaint) {
+    std::mt19937 rng(19);
+    ViewSettings colours{};
+    colours.caretLineTextColor = RGB(200, 0, 0);
+    SetView(colours, ViewCaretLineTextColor);
+    const std::u16string words[] = {u"a", u"wrap", u"longerword", u" ", u"  ", u"\t", u"\r\n"};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        SetWordWrap(round % 3 != 0);
+        std::u16string text;
+        for (int k = 0; k < 400; ++k)
+            text += words[rng() % std::size(words)];
+        SetText(text);
+        std::uint32_t lines = 1;
+        for (std::size_t at = text.find(u"\r\n"); at != std::u16string::npos;
+             at = text.find(u"\r\n", at + 2))
+            ++lines;
+        PutCaret(static_cast<int>(rng() % lines), static_cast<int>(rng() % 30));
+        for (int step = 0; step < 6; ++step) {
+            const std::int64_t visible = Doc()->visibleLineCount;
+            const std::int64_t row = Caret().at.lineIndex;
+            const std::int64_t top = std::max<std::int64_t>(
+                row + static_cast<std::int64_t>(rng() % (2 * visible + 5)) - visible - 2, 0);
+            Send(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(top)));
+            Pump();
+            switch (rng() % 5) {
+            case 0:
+                Send(WM_CHAR, u'x', 1);
+                break;
+            case 1:
+                Send(WM_CHAR, 0x08, 1);
+                break;
+            case 2:
+                Send(WM_CHAR, 0x0D, 1);
+                break;
+            case 3:
+                Key(VK_DOWN);
+                break;
+            default:
+                Key(VK_RIGHT);
+                break;
+            }
+            ASSERT_EQ(Check(), "");
+            ASSERT_TRUE(Caret().flags & CaretInView);
+            ExpectSameAsRepainted();
+            if (HasFailure()) return;
+        }
+    }
 }
 
 TEST_F(ScrollingTest, HorizontalRequestsMoveWithinTheWidestLine) {
