@@ -160,12 +160,14 @@ def main():
         for op in ("type", "backspace", "enter"):
             add(f"{op} x200, {label}, wrap", [op, f, "--enc", "1", "--wrap", "words",
                                                "--count", "200"], key="median_us")
+    # The long lines are RealLine 0; the middle RealLine of those files is the empty last one.
     add("type x50 middle of (f), wrap", ["type", F, "--enc", "1", "--wrap", "words",
-                                         "--count", "50"], key="median_us")
+                                         "--line", "0", "--count", "50"], key="median_us")
     for wrap in ("off", "words"):
         for op in ("type", "backspace", "enter"):
             add(f"{op} x20 middle of 200 MB line" + (", wrap" if wrap != "off" else ""),
-                [op, huge_line, "--enc", "1", "--wrap", wrap, "--count", "20"], key="median_us")
+                [op, huge_line, "--enc", "1", "--wrap", wrap, "--line", "0", "--count", "20"],
+                key="median_us")
 
     results = {}
     for label, args, vim_run, key in S:
