@@ -164,6 +164,25 @@ TEST_F(SysCodePage, InvalidUtf8BecomesOneReplacementPerMaximalPart) {
     }
 }
 
+// A single-byte page decodes many bytes at a time where they are ASCII; byte by byte the same
+// text must come out, whatever mix of ASCII and other bytes lines up with the blocks.
+TEST_F(SysCodePage, SingleBytePagesDecodeBlocksAsByteByByte) {
+    std::mt19937 rng(1251);
+    for (UINT cp : {1251u, 1252u, 866u}) {
+        for (int round = 0; round < 300; ++round) {
+            std::string bytes(rng() % 80 + 1, 'a');
+            const unsigned highShare = rng() % 4; // none, a few, many or all bytes above 0x7F
+            for (char& b : bytes)
+                b = static_cast<char>(rng() % 4 < highShare ? 0x80 + rng() % 128 : rng() % 128);
+            const std::u16string blocks = ToWide(cp, bytes);
+            std::u16string single;
+            for (char b : bytes)
+                single += ToWide(cp, std::string(1, b));
+            ASSERT_EQ(blocks, single) << "code page " << cp << " round " << round;
+        }
+    }
+}
+
 // Given room for a unit per byte, the decoder takes ASCII and two-byte sequences many bytes at
 // a time; with exactly the room needed it goes one sequence at a time. Both must agree on any
 // input: text made of pieces that favour block boundaries, cut sequences and invalid bytes.

@@ -392,7 +392,22 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int count, LPWST
     if (static_cast<std::size_t>(size) < n) return Fail(ERROR_INSUFFICIENT_BUFFER);
     std::size_t i = 0;
     if (page->asciiIdentity) {
-        // Eight bytes at a time: widened when all are ASCII, else all through the table.
+        // Sixteen, then eight bytes at a time: widened when all are ASCII, else all through the
+        // table.
+#if defined(__SSE2__)
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(v) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8),
+                                 _mm_unpackhi_epi8(v, zero));
+            } else {
+                for (int k = 0; k < 16; ++k)
+                    dst[i + k] = page->toUnicode[s[i + k]];
+            }
+        }
+#endif
         for (; i + 8 <= n; i += 8) {
             if (AllAscii8(s + i)) {
                 WidenAscii8(s + i, dst + i);
