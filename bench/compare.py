@@ -237,7 +237,7 @@ def main():
     print()
     print("vim: as it is; vim hp: with huge pages for malloc (GLIBC_TUNABLES=glibc.malloc.hugetlb=1);"
           " ratio and targets against vim hp")
-    print(f"{'work':34s} {'ours':>10s} {'vim':>10s} {'vim hp':>10s} {'ratio':>6s} {'ours MB':>8s} "
+    print(f"{'work':40s} {'ours':>10s} {'vim':>10s} {'vim hp':>10s} {'ratio':>6s} {'ours MB':>8s} "
           f"{'vim MB':>7s} {'hp MB':>6s}  target")
     unit = lambda s: f"{s * 1e6:8.1f}us" if s < 0.01 else f"{s:9.3f}s"
     for label, *_ in S:
@@ -263,7 +263,7 @@ def main():
                 b = p99_bound[label]
                 target += f" (<= {b * 1e6:.0f} us: {'met' if p99 <= b else 'NOT met'})"
         mb = lambda xs: f"{median(xs) / 1e6:7.0f}" if xs else f"{'':7s}"
-        print(f"{label:34s} {unit(ov):>10s} {unit(vv) if vv else '':>10s} "
+        print(f"{label:40s} {unit(ov):>10s} {unit(vv) if vv else '':>10s} "
               f"{unit(vh) if vh else '':>10s} {ratio} {median(r['rss']) / 1e6:8.0f} "
               f"{mb(r['vimrss'])} {mb(r['vimHrss']):>6s}  {target}")
 
