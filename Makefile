@@ -8,11 +8,12 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps configure build run test test-sanitize bench bench-compare clean \
+.PHONY: all deps configure build run test test-sanitize bench bench-compare clean install deb \
 	fuzz fuzz-build fuzz-libfuzzer fuzz-smoke fuzz-model
 
 all: build
 
+export WF_DEPS_EXTRA
 deps:
 	@scripts/deps.sh
 
@@ -27,6 +28,8 @@ build: deps configure
 run: build
 	$(BUILD)/src/app/wrenfold $(ARGS)
 
+# The tests also check the desktop entry (desktop-file-validate).
+test: WF_DEPS_EXTRA += test
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -82,6 +85,17 @@ bench-compare: configure
 		python3 bench/gen_corpus.py $(CORPUS); \
 	fi
 	python3 bench/compare.py $(BUILD)/bench/wf_scenario $(CORPUS) --runs $(RUNS) $(COMPARE_ARGS)
+
+# Installs into PREFIX (default /usr/local; DESTDIR is honoured as usual).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package in $(BUILD)/package/, depending on the libraries the binary really links.
+deb: WF_DEPS_EXTRA += package
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/package/*.deb
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(FUZZ_BUILD)

@@ -10,12 +10,19 @@ packages=(
     fonts-dejavu-core
     xvfb xauth xdotool
 )
-if [[ "${WF_DEPS_EXTRA:-}" == fuzz ]]; then
+if [[ " ${WF_DEPS_EXTRA:-} " == *" fuzz "* ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi
 # CI checks that every C++ file follows .clang-format.
 if [[ " ${WF_DEPS_EXTRA:-} " == *" format "* ]]; then
     packages+=(clang-format)
+fi
+# `make test` validates the desktop entry; `make deb` reads the libraries the binary links.
+if [[ " ${WF_DEPS_EXTRA:-} " == *" test "* ]]; then
+    packages+=(desktop-file-utils)
+fi
+if [[ " ${WF_DEPS_EXTRA:-} " == *" package "* ]]; then
+    packages+=(dpkg-dev file)
 fi
 # `make bench-compare` runs vim beside the editor and reads peak memory from GNU time.
 if [[ " ${WF_DEPS_EXTRA:-} " == *" bench "* ]]; then
