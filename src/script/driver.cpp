@@ -304,7 +304,11 @@ Driver::Result Driver::Run(const Command& c) {
                            Quote(TextOf(front)) + "); it shows " + List(seen));
     }
     case Op::Close: {
-        // As the desktop window's close button: the window in front is asked to close.
+        // As the desktop window's close button.
+        if (close_) {
+            close_();
+            return Input();
+        }
         HWND front = Front();
         if (!front) return Fail(c, "no window is in front to close");
         PostMessageW(front, WM_CLOSE, 0, 0);

@@ -8,6 +8,7 @@
 #include "script/language.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace wf::script {
@@ -34,6 +35,9 @@ public:
 
     // Where failures are reported (default: standard error).
     void ReportTo(std::string* sink) { sink_ = sink; }
+    // What the desktop window's close button does (`close`); without it the window in front
+    // is sent WM_CLOSE.
+    void OnClose(std::function<void()> close) { close_ = std::move(close); }
 
 private:
     enum class Result { Next, Yield, Stop };
@@ -51,6 +55,7 @@ private:
     bool stopped_ = false;
     bool started_ = false;
     std::string* sink_ = nullptr;
+    std::function<void()> close_;
     // A command of several steps: which step, and what the earlier ones left.
     int phase_ = 0;
     std::size_t menuCaption_ = 0;

@@ -16,7 +16,7 @@ std::unique_ptr<Driver> g_driver;
 
 } // namespace
 
-bool Start(const std::string& path) {
+bool Start(const std::string& path, std::function<void()> closeRequested) {
     std::string source;
     if (path == "-") {
         source.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -35,6 +35,7 @@ bool Start(const std::string& path) {
         return false;
     }
     g_driver = std::make_unique<Driver>(std::move(script));
+    g_driver->OnClose(std::move(closeRequested));
     g_driver->Install();
     return true;
 }
