@@ -281,6 +281,7 @@ Driver::Result Driver::Run(const Command& c) {
         return Input();
     }
     case Op::Menu:
+    case Op::CheckItem:
         return RunMenu(c);
     case Op::Button: {
         HWND front = Front();
@@ -345,6 +346,8 @@ Driver::Result Driver::RunMenu(const Command& c) {
             if (it == bar.end())
                 return Fail(c, "no soft key " + Quote(c.captions[0]) + "; the menu bar shows " +
                                    List(names));
+            if (c.op == Op::CheckItem && c.captions.size() == 1)
+                return ItemIs(c, *it) ? Result::Next : Result::Stop;
             if (!it->enabled) return Fail(c, "the soft key " + Quote(it->text) + " is greyed");
             if (!it->submenu && c.captions.size() > 1)
                 return Fail(c, "the soft key " + Quote(it->text) + " opens no menu");
@@ -369,9 +372,16 @@ Driver::Result Driver::RunMenu(const Command& c) {
     if (it == items.end())
         return Fail(c, "no item " + Quote(want) + " in the menu " + parent + "; it has " +
                            List(names));
+    const bool last = menuCaption_ + 1 == c.captions.size();
+    if (last && c.op == Op::CheckItem) {
+        if (!ItemIs(c, *it)) return Result::Stop;
+        // Looked at: the menu closes again, level by level, as Escape closes it.
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            device::Key(VK_ESCAPE);
+        return Input();
+    }
     if (!it->enabled) return Fail(c, "the menu item " + Quote(want) + " is greyed");
     if (!it->visible) return Fail(c, "the menu item " + Quote(want) + " is scrolled out of view");
-    const bool last = menuCaption_ + 1 == c.captions.size();
     if (last && it->submenu)
         return Fail(c, "the menu item " + Quote(want) + " opens a submenu: name one of its items");
     if (!last && !it->submenu) return Fail(c, "the menu item " + Quote(want) + " has no submenu");
@@ -380,6 +390,19 @@ Driver::Result Driver::RunMenu(const Command& c) {
     ++menuCaption_;
     ++menuDepth_;
     return Result::Yield;
+}
+
+bool Driver::ItemIs(const Command& c, const automation::ScreenItem& item) {
+    const bool ok = c.count == ItemChecked     ? item.checked
+                    : c.count == ItemUnchecked ? !item.checked
+                    : c.count == ItemGreyed    ? !item.enabled
+                                               : item.enabled;
+    if (ok) return true;
+    const std::string state =
+        std::string(item.enabled ? "enabled" : "greyed") + (item.checked ? " and checked" : "");
+    static const char* const wanted[] = {"checked", "unchecked", "greyed", "enabled"};
+    Fail(c, "the item " + Quote(item.text) + " is " + state + ", expected " + wanted[c.count]);
+    return false;
 }
 
 Driver::Result Driver::Check(const Command& c) {

@@ -5,6 +5,7 @@
 // screen, and the document through the editor's messages.
 #pragma once
 
+#include "platform/automation.h"
 #include "script/language.h"
 
 #include <cstdint>
@@ -45,6 +46,7 @@ private:
     Result Run(const Command& c);
     Result RunMenu(const Command& c);
     Result Check(const Command& c);
+    bool ItemIs(const Command& c, const ce::automation::ScreenItem& item);
     Result Fail(const Command& c, const std::string& what, int status = StatusFailed);
     Result Input(); // input was queued: the next step comes when it has been handled
     bool OnScreen(const Command& c, long long x, long long y);

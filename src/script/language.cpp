@@ -337,8 +337,27 @@ bool BuildCheck(Builder& b, const std::string& subject, Command* c) {
         c->strings = {path, bytes};
         return true;
     }
+    if (subject == "item") {
+        c->op = Op::CheckItem;
+        const char* usage = "check item \"CAPTION\" ... checked|unchecked|greyed|enabled";
+        if (b.Size() < 2) return b.Fail(std::string("usage: ") + usage);
+        static const char* const states[] = {"checked", "unchecked", "greyed", "enabled"};
+        std::string state;
+        c->count = -1;
+        if (b.Word(b.Size() - 1, &state))
+            for (int i = 0; i < 4; ++i)
+                if (Lower(state) == states[i]) c->count = i;
+        if (c->count < 0) return b.Fail(std::string("usage: ") + usage);
+        for (std::size_t i = 0; i + 1 < b.Size(); ++i) {
+            std::u16string t;
+            if (!b.Text(i, usage, &t)) return false;
+            c->captions.push_back(t);
+        }
+        return true;
+    }
     return b.Fail("unknown check '" + subject +
-                  "' (known: text, title, modified, caret, documents, message, window, file)");
+                  "' (known: text, title, modified, caret, documents, message, window, file, "
+                  "item)");
 }
 
 bool Build(const std::string& word, Builder& b, Command* c) {

@@ -30,7 +30,11 @@ enum class Op {
     CheckMessage, // strings: the text; none: no box in front
     CheckWindow,
     CheckFile, // strings: path, bytes; none: the file must not exist
+    CheckItem, // captions as Menu; count: the ItemState
 };
+
+// What `check item` expects of a menu item.
+enum ItemState { ItemChecked, ItemUnchecked, ItemGreyed, ItemEnabled };
 
 struct Command {
     Op op;
@@ -38,8 +42,8 @@ struct Command {
     std::vector<std::string> strings; // bytes as written, escapes resolved
     std::vector<long long> numbers;
     std::vector<ce::UINT> keys;
-    std::u16string text; // Type, CheckText, CheckTitle, CheckMessage, CheckWindow, Button, Menu
-    std::vector<std::u16string> captions; // Menu
+    std::u16string text; // Type, CheckText, CheckTitle, CheckMessage, CheckWindow, Button
+    std::vector<std::u16string> captions; // Menu, CheckItem
     int count = 1;
     bool flag = false;
     bool none = false;

@@ -153,6 +153,11 @@ type "\tконец"
 drag 200 8 8 8          # from past the end back to the start selects the line
 type "y"
 check text "y"
+check item "Файл" "Серый" greyed
+check item "Файл" "Правка" "Удалить" enabled
+check item "Меню" enabled
+type "z"                # the menus looked at are closed again
+check text "yz"
 screenshot "${WF_SCRIPT_DIR}/shot.png"
 )");
     EXPECT_EQ(status, 0) << report;
@@ -207,6 +212,10 @@ TEST_F(ScriptDriver, AFailureEndsTheRunWithItsLine) {
          "t:1: no item \"Нет\" in the menu \"Файл\"; it has \"Выделить всё\", \"Вопрос...\", "
          "\"Правка\", \"Серый\"\n"},
         {"menu \"Файл\" \"Серый\"", 1, "t:1: the menu item \"Серый\" is greyed\n"},
+        {"check item \"Файл\" \"Серый\" enabled", 1,
+         "t:1: the item \"Серый\" is greyed, expected enabled\n"},
+        {"check item \"Файл\" \"Вопрос...\" checked", 1,
+         "t:1: the item \"Вопрос...\" is enabled, expected checked\n"},
         {"menu \"Файл\" \"Правка\"", 1,
          "t:1: the menu item \"Правка\" opens a submenu: name one of its items\n"},
         {"menu \"Файл\" \"Вопрос...\" \"Да\"", 1,

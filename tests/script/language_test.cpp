@@ -76,6 +76,8 @@ TEST(ScriptLanguage, CommandLinesBecomeTheirCommands) {
         {"check file \"f\" \"\\xEF\\xBB\\xBFok\\$\"",
          Op(Op::CheckFile) + " \"f\" \"\xEF\xBB\xBFok$\""},
         {"check file \"f\" none", Op(Op::CheckFile) + " \"f\" \"\" none"},
+        {"check item \"Меню\" \"BOM\" Checked", Op(Op::CheckItem) + " x0 \"Меню\" \"BOM\""},
+        {"check item \"Файл\" greyed", Op(Op::CheckItem) + " x2 \"Файл\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(One(c.line), c.want) << c.line;
@@ -135,6 +137,8 @@ TEST(ScriptLanguage, MisuseIsRefusedWithItsLine) {
         {"check documents 11", "s:1: 11 is out of range (1 to 10)"},
         {"check message", "s:1: usage: check message"},
         {"check file \"f\"", "s:1: usage: check file"},
+        {"check item \"Файл\"", "s:1: usage: check item"},
+        {"check item \"Файл\" ticked", "s:1: usage: check item"},
         {"check text \"a\" \"b\"", "s:1: usage: check text"},
         {std::string("type \"a\0b\"", 10), "s:1: the line holds a NUL byte"},
     };
