@@ -304,6 +304,34 @@ Driver::Result Driver::Run(const Command& c) {
         return Fail(c, "no control " + Quote(c.text) + " in the window in front (" +
                            Quote(TextOf(front)) + "); it shows " + List(seen));
     }
+    case Op::Field: {
+        // The field a label names: the first control after the label that is not a label.
+        HWND front = Front();
+        if (!front) return Fail(c, "no window is in front");
+        std::vector<HWND> controls;
+        CollectControls(front, &controls);
+        std::vector<std::u16string> labels;
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            if (ClassOf(controls[i]) != u"STATIC") continue;
+            const std::u16string t = Shown(TextOf(controls[i]));
+            if (t != c.text) {
+                labels.push_back(t);
+                continue;
+            }
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                if (ClassOf(controls[j]) == u"STATIC") continue;
+                if (!IsWindowEnabled(controls[j]))
+                    return Fail(c, "the field " + Quote(c.text) + " is greyed");
+                RECT r;
+                GetWindowRect(controls[j], &r);
+                TapAt(Middle(r));
+                return Input();
+            }
+            break;
+        }
+        return Fail(c, "no field labelled " + Quote(c.text) + " in the window in front (" +
+                           Quote(TextOf(front)) + "); its labels are " + List(labels));
+    }
     case Op::Close: {
         // As the desktop window's close button.
         if (close_) {

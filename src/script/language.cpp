@@ -400,6 +400,10 @@ bool Build(const std::string& word, Builder& b, Command* c) {
         c->op = Op::Button;
         return b.Count("button \"CAPTION\"", 1, 1) && b.Text(0, "button \"CAPTION\"", &c->text);
     }
+    if (word == "field") {
+        c->op = Op::Field;
+        return b.Count("field \"LABEL\"", 1, 1) && b.Text(0, "field \"LABEL\"", &c->text);
+    }
     if (word == "close") {
         c->op = Op::Close;
         return b.Count("close", 0, 0);
@@ -424,8 +428,8 @@ bool Build(const std::string& word, Builder& b, Command* c) {
         return true;
     }
     return b.Fail("unknown command '" + word +
-                  "' (known: key, type, tap, hold, drag, menu, button, close, wait, screenshot, "
-                  "check)");
+                  "' (known: key, type, tap, hold, drag, menu, button, field, close, wait, "
+                  "screenshot, check)");
 }
 
 } // namespace

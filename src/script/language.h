@@ -18,7 +18,8 @@ enum class Op {
     Hold,       // numbers: x y
     Drag,       // numbers: x1 y1 x2 y2
     Menu,       // strings: the captions, outermost first
-    Button,     // strings: the control's caption
+    Button,     // text: the control's caption
+    Field,      // text: the label of the field
     Close,      // the desktop window's close button
     Wait,       // numbers: milliseconds on the virtual clock
     Screenshot, // strings: the PNG's path

@@ -20,6 +20,7 @@ constexpr MenuTemplateItem kMenu141[] = {
     {MF_STRING | MF_END, 103, u"Удалить"},
     {MF_STRING | MF_GRAYED | MF_END, 104, u"Серый"},
     {MF_POPUP | MF_END, 0, u"Меню"},
+    {MF_STRING, 106, u"Открыть..."},
     {MF_STRING | MF_END, 105, u"Закрыть"},
 };
 constexpr MenuBarButton kBar141[] = {
@@ -33,6 +34,7 @@ const ResourceTable kTable{{}, kMenus, kBars, {}, kStrings, {}};
 
 HWND g_editor = nullptr;
 int g_answer = 0;
+std::u16string g_opened;
 std::u16string g_savePath;
 
 // A main window as the program's: the editor fills it; its commands reach the editor through
@@ -53,6 +55,16 @@ LRESULT CALLBACK_HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case 103:
             SendMessageW(g_editor, EDM_DELETE, 0, 0);
             break;
+        case 106: {
+            WCHAR file[260] = {};
+            OPENFILENAMEW ofn{};
+            ofn.lStructSize = sizeof ofn;
+            ofn.hwndOwner = h;
+            ofn.lpstrFile = file;
+            ofn.nMaxFile = 260;
+            if (GetOpenFileNameW(&ofn)) g_opened = file;
+            break;
+        }
         }
         return 0;
     case WM_CLOSE: {
@@ -101,6 +113,7 @@ protected:
         ASSERT_TRUE(SHCreateMenuBar(&mb));
         SetFocus(g_editor);
         g_answer = 0;
+        g_opened.clear();
         const std::string path = dir + "/saved.txt";
         g_savePath.assign(path.begin(), path.end());
         Pump();
@@ -181,6 +194,25 @@ check text "a"
 )");
     EXPECT_EQ(status, 0) << report;
     EXPECT_EQ(g_answer, IDNO);
+}
+
+// A field is found by its label, as the user finds it; the file dialog's list has the focus
+// until the name field is tapped.
+TEST_F(ScriptDriver, FieldsAreTappedByTheirLabels) {
+    const int status = Run(R"(
+menu "Меню" "Открыть..."
+field "Имя:"
+type "/tmp/chosen.txt\n"
+check message none
+)");
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_EQ(g_opened, u"/tmp/chosen.txt");
+    EXPECT_EQ(Run("menu \"Меню\" \"Открыть...\"\nfield \"Цвет:\""), 1);
+    EXPECT_EQ(report.rfind("t:2: no field labelled \"Цвет:\" in the window in front "
+                           "(\"Открыть\"); its labels are \"",
+                           0),
+              0u)
+        << report;
 }
 
 TEST_F(ScriptDriver, AfterTheProgramClosesOnlyFilesAreChecked) {

@@ -60,6 +60,7 @@ TEST(ScriptLanguage, CommandLinesBecomeTheirCommands) {
         {"drag 1 2 3 4", Op(Op::Drag) + " 1 2 3 4"},
         {"menu \"Файл\" \"Сохранить как...\"", Op(Op::Menu) + " \"Файл\" \"Сохранить как...\""},
         {"button \"Да\"", Op(Op::Button) + " \"Да\""},
+        {"field \"Имя:\"", Op(Op::Field) + " \"Имя:\""},
         {"close", Op(Op::Close)},
         {"wait 500", Op(Op::Wait) + " 500"},
         {"screenshot \"${WF_SCRIPT_TEST_DIR}/a#1.png\"",
