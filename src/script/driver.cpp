@@ -8,6 +8,7 @@
 #include "records/edm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,12 @@ bool FileExists(const std::string& path) {
     return static_cast<bool>(in);
 }
 
+std::int64_t Micros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool NeedsProgram(Op op) {
     return op != Op::CheckFile && op != Op::Wait;
 }
@@ -205,6 +212,10 @@ Driver::Result Driver::Fail(const Command& c, const std::string& what, int statu
 }
 
 Driver::Result Driver::Input() {
+    if (times_) {
+        timedLine_ = script_.commands[next_].line;
+        inputAt_ = Micros();
+    }
     ++next_;
     phase_ = 0;
     return Result::Yield;
@@ -222,6 +233,11 @@ bool Driver::OnScreen(const Command& c, long long x, long long y) {
 
 bool Driver::OnIdle() {
     started_ = true;
+    if (timedLine_ && times_) {
+        // The loop presents the screen before it waits: the result is painted by now.
+        *times_ += std::to_string(timedLine_) + " " + std::to_string(Micros() - inputAt_) + "\n";
+        timedLine_ = 0;
+    }
     while (!stopped_) {
         if (next_ >= script_.commands.size()) {
             stopped_ = true; // the script is done: the program is stopped without its close path

@@ -39,6 +39,9 @@ public:
     // What the desktop window's close button does (`close`); without it the window in front
     // is sent WM_CLOSE.
     void OnClose(std::function<void()> close) { close_ = std::move(close); }
+    // Records, for each command that gave input, the real time from the input to the moment
+    // the program waits again with the result on the screen: "LINE MICROSECONDS" lines.
+    void TimeInto(std::string* times) { times_ = times; }
 
 private:
     enum class Result { Next, Yield, Stop };
@@ -58,6 +61,9 @@ private:
     bool started_ = false;
     std::string* sink_ = nullptr;
     std::function<void()> close_;
+    std::string* times_ = nullptr;
+    int timedLine_ = 0;
+    std::int64_t inputAt_ = 0; // steady clock, microseconds
     // A command of several steps: which step, and what the earlier ones left.
     int phase_ = 0;
     std::size_t menuCaption_ = 0;

@@ -4,6 +4,7 @@
 #include "script/driver.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,6 +14,7 @@ namespace wf::script {
 namespace {
 
 std::unique_ptr<Driver> g_driver;
+std::string g_times;
 
 } // namespace
 
@@ -36,6 +38,9 @@ bool Start(const std::string& path, std::function<void()> closeRequested) {
     }
     g_driver = std::make_unique<Driver>(std::move(script));
     g_driver->OnClose(std::move(closeRequested));
+    g_times.clear();
+    if (const char* times = std::getenv("WF_SCRIPT_TIMES"); times && *times)
+        g_driver->TimeInto(&g_times);
     g_driver->Install();
     return true;
 }
@@ -44,6 +49,11 @@ int Finish(int programExitCode) {
     if (!g_driver) return StatusMisuse;
     const int status = g_driver->Finish(programExitCode);
     g_driver.reset();
+    if (const char* times = std::getenv("WF_SCRIPT_TIMES"); times && *times) {
+        std::ofstream out(times, std::ios::binary);
+        out << g_times;
+        if (!out) std::fprintf(stderr, "wrenfold: cannot write the times to %s\n", times);
+    }
     return status;
 }
 

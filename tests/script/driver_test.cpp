@@ -8,6 +8,7 @@
 #include "support/device_fixture.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace wf::test {
 namespace {
@@ -225,6 +226,34 @@ check file "${WF_SCRIPT_DIR}/other.txt" "x"
 check file "${WF_SCRIPT_DIR}/missing.txt" none
 )");
     EXPECT_EQ(status, 0) << report;
+}
+
+// Timing a run: each command that gave input has one line with its time to the painted result.
+TEST_F(ScriptDriver, TimedRunsGiveEachInputItsTime) {
+    StartHost();
+    script::Script s;
+    std::string error;
+    ASSERT_TRUE(script::Parse(
+        "type \"a\"\ncheck text \"a\"\n\nmenu \"Файл\" \"Правка\" \"Удалить\"", "t", &s, &error));
+    script::Driver driver(std::move(s));
+    std::string times;
+    driver.TimeInto(&times);
+    driver.Install();
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(driver.Finish(0), 0);
+    std::vector<int> lines;
+    std::istringstream in(times);
+    int line = 0;
+    long long micros = -1;
+    while (in >> line >> micros) {
+        lines.push_back(line);
+        EXPECT_GE(micros, 0);
+    }
+    EXPECT_EQ(lines, (std::vector<int>{1, 4}));
 }
 
 // Each failure ends the run at once with its line: nothing after it runs, whatever loop was
