@@ -1,0 +1,546 @@
+// Reading and writing main.ini, font.ini and external.ini: fixed line order in the first two,
+// key names in the third, defaults for anything missing or damaged, whole-file replacement on
+// saving.
+#include "config/config.h"
+
+#include "config/paths.h"
+#include "platform/fileio.h"
+#include "platform/kernel.h"
+#include "platform/wcrt.h"
+#include "platform/winuser.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace wf {
+
+namespace {
+
+using ce::BYTE;
+using ce::LONG;
+
+// The device reads a line with a limit of 512 bytes, terminator included; a longer line comes
+// in parts, each taken as a line of its own.
+constexpr int kLineLimit = 512;
+
+// Reads a file line by line as the device's text-mode fgets does (CR LF becomes LF). Reaching
+// the end of the file (or a read error) while a line is expected sets the error flag.
+class LineReader {
+public:
+    explicit LineReader(const WCHAR* path) : file_(path ? ce::OpenRegularFile(path) : nullptr) {}
+    ~LineReader() {
+        if (file_) ce::fclose(file_);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool Opened() const { return file_ != nullptr; }
+    bool error = false;
+
+    // The next line with its LF (if it had one), or an empty line and the error flag at the end.
+    const char* Next() {
+        if (error || !ReadPart()) {
+            error = true;
+            line_[0] = 0;
+        }
+        return line_;
+    }
+
+    // The next line, or null at the end of the file (no error: the caller reads to the end).
+    const char* NextOrEnd() { return ReadPart() ? line_ : nullptr; }
+
+private:
+    bool ReadPart() {
+        if (!file_ || !ce::fgets(line_, kLineLimit, file_)) return false;
+        const std::size_t n = std::strlen(line_);
+        if (n >= 2 && line_[n - 2] == '\r' && line_[n - 1] == '\n') {
+            line_[n - 2] = '\n';
+            line_[n - 1] = 0;
+        } else if (n == kLineLimit - 1 && line_[n - 1] == '\r') {
+            // A CR LF split between two parts still reads as one line feed.
+            const int c = ce::fgetc(file_);
+            if (c == '\n')
+                line_[n - 1] = '\n';
+            else if (c != EOF)
+                ce::ungetc(c, file_);
+        }
+        return true;
+    }
+
+    std::FILE* file_;
+    char line_[kLineLimit];
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+enum class Conversion { Decimal, Hex };
+
+// The integer after the line's first '='. False (the error flag) when there is no '=', no
+// value after it, or the value is not a number.
+bool IntegerValue(const char* line, Conversion conversion, LONG* out) {
+    const char* p = std::strchr(line, '=');
+    if (!p) return false;
+    ++p;
+    while (*p == ' ' || *p == '\t' || *p == '\n')
+        ++p;
+    if (!*p) return false;
+    // Numbers are ASCII; every other byte only has to stop the conversion, so the bytes are
+    // taken as units one by one rather than through a code page.
+    WCHAR wide[kLineLimit];
+    std::size_t n = 0;
+    for (; p[n] && n < kLineLimit - 1; ++n)
+        wide[n] = static_cast<unsigned char>(p[n]);
+    wide[n] = 0;
+    if (conversion == Conversion::Hex) {
+        ce::UINT v = 0;
+        if (ce::swscanf(wide, u"%x", &v) != 1) return false;
+        *out = static_cast<LONG>(v);
+    } else {
+        int v = 0;
+        if (ce::swscanf(wide, u"%i", &v) != 1) return false;
+        *out = v;
+    }
+    return true;
+}
+
+// Widens n narrow bytes of the ANSI code page.
+std::u16string Widen(const char* s, std::size_t n) {
+    if (n == 0) return {};
+    const int count =
+        ce::MultiByteToWideChar(ce::CP_ACP, ce::MB_PRECOMPOSED, s, static_cast<int>(n), nullptr, 0);
+    if (count <= 0) return {};
+    std::u16string out(static_cast<std::size_t>(count), u'\0');
+    ce::MultiByteToWideChar(ce::CP_ACP, ce::MB_PRECOMPOSED, s, static_cast<int>(n), out.data(),
+                            count);
+    return out;
+}
+
+// The text after the line's first '=', without its line feed, widened; skipBlanks skips the
+// blanks right after the '='. False when there is no '='.
+bool TextValue(const char* line, bool skipBlanks, std::u16string* out) {
+    const char* p = std::strchr(line, '=');
+    if (!p) return false;
+    ++p;
+    if (skipBlanks)
+        while (IsBlank(*p))
+            ++p;
+    std::size_t n = std::strlen(p);
+    if (n > 0 && p[n - 1] == '\n') --n;
+    *out = Widen(p, n);
+    return true;
+}
+
+// Copies at most max units of text and a terminator, never ending between the halves of a
+// surrogate pair.
+void CopyCut(const std::u16string& text, WCHAR* dst, std::size_t max) {
+    std::size_t n = text.size() < max ? text.size() : max;
+    if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = text[i];
+    dst[n] = 0;
+}
+
+// Filter list "name%pattern%name%pattern%" into name, 0, pattern, 0, ..., 0. A value that
+// does not fit the buffer with the list's two terminators leaves the list as it was.
+void SetTypeStr(const std::u16string& value, WCHAR* list) {
+    if (value.size() + 2 > static_cast<std::size_t>(TypeStrSize)) return;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        list[i] = value[i] == u'%' ? u'\0' : value[i];
+    list[value.size()] = 0;
+    list[value.size() + 1] = 0;
+}
+
+std::int32_t ClampCoding(LONG n, std::int32_t first) {
+    if (n <= 0) return first;
+    if (n >= 3) return first + 3;
+    return first + n;
+}
+
+LONG PointsToHeight(LONG points, int logPixelsY) {
+    const long long h = -static_cast<long long>(ce::MulDiv(points, logPixelsY, 72));
+    return h > INT_MAX ? INT_MAX : static_cast<LONG>(h);
+}
+
+LONG HeightToPoints(LONG height, int logPixelsY) {
+    const long long p = -static_cast<long long>(ce::MulDiv(height, 72, logPixelsY));
+    return p > INT_MAX ? INT_MAX : static_cast<LONG>(p);
+}
+
+const WCHAR kDefaultTypeStr[] = u"text\0*.txt\0ini\0*.ini\0all\0*.*\0";
+
+void ApplyExternalDefaults(Configuration& c, ViewSettings& v) {
+    Settings& s = c.settings;
+    v.backgroundColor = 0x00FFFFFF;
+    v.textColor = 0x00000000;
+    v.caretLineTextColor = 0x00000000;
+    v.selectionColor = 0x00FF3200;
+    v.selectedTextColor = 0x00FFFFFF;
+    v.caretWidth = 2;
+    s.OkButton = 0;
+    s.DocMenuPos = 3;
+    s.QinsertMenuPos = 2;
+    s.HideSpaceSymbols = 1;
+    s.UpdateRecentPositions = 0;
+    std::memset(s.BreakSymbols, 0, sizeof s.BreakSymbols);
+    std::memset(s.TypeStr, 0, sizeof s.TypeStr);
+    std::memcpy(s.TypeStr, kDefaultTypeStr, sizeof kDefaultTypeStr);
+    s.DefaultExt = 3;
+    s.OpenCoding = IDM_OPEN_AUTO;
+    s.SaveCoding = IDM_SAVE_DEFAULT;
+    s.DetectUtf8 = 1;
+    s.KeepLineEnds = 0;
+}
+
+// external.ini: each line is matched against the key names in this order; the first name
+// that the line begins with (after blanks) wins.
+enum class Key {
+    BGColor,
+    TextColor,
+    CaretTextColor,
+    SelectionColor,
+    SelectedTextColor,
+    CaretWidth,
+    OkButton,
+    DocMenuPos,
+    QinsertMenuPos,
+    HideSpaceSymbols,
+    UpdateRecentPositions,
+    BreakSymbols,
+    TypeStr,
+    DefaultExt,
+    OpenCoding,
+    SaveCoding,
+    DetectUtf8,
+    KeepLineEnds,
+};
+
+struct ExternalKey {
+    const char* name;
+    Key key;
+};
+
+constexpr ExternalKey kExternalKeys[] = {
+    {"BGColor", Key::BGColor},
+    {"TextColor", Key::TextColor},
+    {"CaretTextColor", Key::CaretTextColor},
+    {"SelectionColor", Key::SelectionColor},
+    {"SelectedTextColor", Key::SelectedTextColor},
+    {"CaretWidth", Key::CaretWidth},
+    {"OkButton", Key::OkButton},
+    {"DocMenuPos", Key::DocMenuPos},
+    {"QinsertMenuPos", Key::QinsertMenuPos},
+    {"HideSpaceSymbols", Key::HideSpaceSymbols},
+    {"UpdateRecentPositions", Key::UpdateRecentPositions},
+    {"BreakSymbols", Key::BreakSymbols},
+    {"TypeStr", Key::TypeStr},
+    {"DefaultExt", Key::DefaultExt},
+    {"OpenCoding", Key::OpenCoding},
+    {"SaveCoding", Key::SaveCoding},
+    {"DetectUtf8", Key::DetectUtf8},
+    {"KeepLineEnds", Key::KeepLineEnds},
+};
+
+const ExternalKey* MatchKey(const char* line) {
+    for (int i = 0; i < 256 && IsBlank(*line); ++i)
+        ++line;
+    for (const ExternalKey& k : kExternalKeys)
+        if (std::strncmp(line, k.name, std::strlen(k.name)) == 0) return &k;
+    return nullptr;
+}
+
+// Applies one known external.ini line; false when its value cannot be read.
+bool ApplyExternal(Key key, const char* line, Configuration& c, ViewSettings& v) {
+    Settings& s = c.settings;
+    LONG n = 0;
+    switch (key) {
+    case Key::BreakSymbols: {
+        std::u16string text;
+        if (!TextValue(line, false, &text)) return false;
+        CopyCut(text, s.BreakSymbols, BreakSymbolsSize - 1);
+        return true;
+    }
+    case Key::TypeStr: {
+        std::u16string text;
+        if (!TextValue(line, true, &text)) return false;
+        SetTypeStr(text, s.TypeStr);
+        return true;
+    }
+    case Key::BGColor:
+    case Key::TextColor:
+    case Key::CaretTextColor:
+    case Key::SelectionColor:
+    case Key::SelectedTextColor:
+    case Key::DocMenuPos:
+    case Key::QinsertMenuPos:
+        if (!IntegerValue(line, Conversion::Hex, &n)) return false;
+        break;
+    default:
+        if (!IntegerValue(line, Conversion::Decimal, &n)) return false;
+        break;
+    }
+    const auto colour = static_cast<ce::COLORREF>(n);
+    switch (key) {
+    case Key::BGColor:
+        v.backgroundColor = colour;
+        break;
+    case Key::TextColor:
+        v.textColor = colour;
+        break;
+    case Key::CaretTextColor:
+        v.caretLineTextColor = colour;
+        break;
+    case Key::SelectionColor:
+        v.selectionColor = colour;
+        break;
+    case Key::SelectedTextColor:
+        v.selectedTextColor = colour;
+        break;
+    case Key::CaretWidth:
+        v.caretWidth = n;
+        break;
+    case Key::OkButton:
+        s.OkButton = static_cast<BYTE>(n);
+        break;
+    case Key::DocMenuPos:
+        s.DocMenuPos = n;
+        break;
+    case Key::QinsertMenuPos:
+        s.QinsertMenuPos = n;
+        break;
+    case Key::HideSpaceSymbols:
+        s.HideSpaceSymbols = static_cast<BYTE>(n);
+        break;
+    case Key::UpdateRecentPositions:
+        s.UpdateRecentPositions = static_cast<BYTE>(n);
+        break;
+    case Key::DefaultExt:
+        s.DefaultExt = n;
+        break;
+    case Key::OpenCoding:
+        s.OpenCoding = ClampCoding(n, IDM_OPEN_AUTO);
+        break;
+    case Key::SaveCoding:
+        s.SaveCoding = ClampCoding(n, IDM_SAVE_DEFAULT);
+        break;
+    case Key::DetectUtf8:
+        s.DetectUtf8 = static_cast<BYTE>(n);
+        break;
+    case Key::KeepLineEnds:
+        s.KeepLineEnds = static_cast<BYTE>(n);
+        break;
+    case Key::BreakSymbols:
+    case Key::TypeStr:
+        break;
+    }
+    return true;
+}
+
+void ReadExternal(const WCHAR* modulePath, Configuration& c, ViewSettings& v) {
+    WCHAR* path = ProgramFilePath(modulePath, u"external.ini");
+    LineReader in(path);
+    ce::LocalFree(path);
+    while (const char* line = in.NextOrEnd()) {
+        const ExternalKey* k = MatchKey(line);
+        if (k && !ApplyExternal(k->key, line, c, v)) return;
+    }
+}
+
+// The next line's integer, or 0 and the error flag.
+LONG ReadInteger(LineReader& in) {
+    LONG n = 0;
+    const char* line = in.Next();
+    if (in.error) return 0;
+    if (!IntegerValue(line, Conversion::Decimal, &n)) {
+        in.error = true;
+        return 0;
+    }
+    return n;
+}
+
+BYTE ReadByte(LineReader& in) {
+    return static_cast<BYTE>(ReadInteger(in));
+}
+
+bool ReadMain(const WCHAR* modulePath, Configuration& c, ViewSettings& v) {
+    WCHAR* path = ProgramFilePath(modulePath, u"main.ini");
+    LineReader in(path);
+    ce::LocalFree(path);
+    if (!in.Opened()) return false;
+    Settings& s = c.settings;
+    v.tabSize = ReadInteger(in);
+    s.WordWrap = ReadByte(in);
+    s.StatBar = ReadByte(in);
+    s.ActiveList = ReadByte(in);
+    s.SmartInput = ReadByte(in);
+    s.ProgressBar = ReadByte(in);
+    s.RecentNumber = ReadInteger(in);
+    if (s.RecentNumber < 1 || s.RecentNumber > 35) in.error = true;
+    s.CaretPos = ReadByte(in);
+    s.WordWrapType = ReadByte(in);
+    return !in.error;
+}
+
+bool ReadFont(const WCHAR* modulePath, int logPixelsY, Configuration& c, ViewSettings& v) {
+    WCHAR* path = ProgramFilePath(modulePath, u"font.ini");
+    LineReader in(path);
+    ce::LocalFree(path);
+    if (!in.Opened()) return false;
+    ce::LOGFONTW& f = c.font;
+    std::u16string face;
+    if (!TextValue(in.Next(), true, &face)) in.error = true;
+    // A longer name cannot be a face's; it is cut to what the description holds.
+    CopyCut(face, f.lfFaceName, ce::LF_FACESIZE - 1);
+    f.lfCharSet = ReadByte(in);
+    f.lfClipPrecision = ReadByte(in);
+    f.lfEscapement = ReadInteger(in);
+    f.lfHeight = PointsToHeight(ReadInteger(in), logPixelsY);
+    f.lfItalic = ReadByte(in);
+    f.lfOrientation = ReadInteger(in);
+    f.lfOutPrecision = ReadByte(in);
+    f.lfPitchAndFamily = ReadByte(in);
+    f.lfQuality = ReadByte(in);
+    f.lfStrikeOut = ReadByte(in);
+    f.lfUnderline = ReadByte(in);
+    f.lfWeight = ReadInteger(in);
+    f.lfWidth = ReadInteger(in);
+    v.leftIndent = ReadInteger(in);
+    return !in.error;
+}
+
+// Replaces the file at path with text; false, and the old file untouched, on any failure.
+bool WriteWhole(const WCHAR* path, const std::string& text) {
+    ce::FileReplace* r = ce::BeginFileReplace(path);
+    if (!r) return false;
+    std::FILE* out = ce::FileReplaceStream(r);
+    if (ce::fwrite(text.data(), 1, text.size(), out) != text.size() || ce::ferror(out)) {
+        ce::AbortFileReplace(r);
+        return false;
+    }
+    return ce::CommitFileReplace(r) != 0;
+}
+
+void AppendLine(std::string& out, const char* format, long long value) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, format, value);
+    out += buf;
+}
+
+} // namespace
+
+void ApplyDefaults(int logPixelsY, Configuration& c, ViewSettings& view) {
+    Settings& s = c.settings;
+    ApplyExternalDefaults(c, view);
+    s.WordWrap = 0;
+    s.WordWrapType = 0;
+    s.StatBar = 0;
+    s.SmartInput = 0;
+    s.ProgressBar = 1;
+    s.CaretPos = 0;
+    s.RecentNumber = 10;
+    s.ActiveList = 0;
+    view.tabSize = 2;
+    view.leftIndent = 0;
+    ce::LOGFONTW& f = c.font;
+    std::memset(&f, 0, sizeof f);
+    f.lfHeight = PointsToHeight(10, logPixelsY);
+    f.lfWeight = 300;
+    f.lfQuality = 1;
+    f.lfPitchAndFamily = 2;
+    CopyCut(u"Tahoma", f.lfFaceName, ce::LF_FACESIZE - 1);
+}
+
+bool LoadConfiguration(const WCHAR* modulePath, int logPixelsY, Configuration& c,
+                       ViewSettings& view) {
+    // Read into copies, so that a file that fails half-way leaves nothing of itself behind.
+    Configuration next = c;
+    ViewSettings nextView = view;
+    ApplyDefaults(logPixelsY, next, nextView);
+    bool ok = modulePath != nullptr;
+    if (ok) {
+        ReadExternal(modulePath, next, nextView);
+        ok = ReadMain(modulePath, next, nextView) &&
+             ReadFont(modulePath, logPixelsY, next, nextView);
+    }
+    if (!ok) {
+        ApplyDefaults(logPixelsY, c, view);
+        c.dirty = DirtyMainIni | DirtyFontIni;
+        return false;
+    }
+    next.dirty = c.dirty;
+    c = next;
+    const ce::HFONT font = view.font;
+    const std::uint32_t mask = view.mask;
+    view = nextView;
+    view.font = font;
+    view.mask = mask;
+    return true;
+}
+
+bool SaveConfiguration(const WCHAR* modulePath, ce::HWND editor, int logPixelsY,
+                       const Configuration& c) {
+    if (c.dirty == 0) return true;
+    const ce::LOGFONTW& f = c.font;
+    if (ce::wcsnlen(f.lfFaceName, ce::LF_FACESIZE) >= static_cast<std::size_t>(ce::LF_FACESIZE))
+        return false;
+    WCHAR* mainPath = ProgramFilePath(modulePath, u"main.ini");
+    WCHAR* fontPath = ProgramFilePath(modulePath, u"font.ini");
+    bool ok = mainPath && fontPath;
+    // TabSize and LeftIndent as the editor applied them (it limits both).
+    ViewSettings applied{};
+    applied.tabSize = -1;
+    if (ok) {
+        ce::SendMessageW(editor, EDM_GET_VIEW_SETTINGS, reinterpret_cast<ce::WPARAM>(&applied), 0);
+        ok = applied.tabSize >= 1; // an editor that did not answer leaves nothing to write
+    }
+    if (ok && (c.dirty & DirtyMainIni)) {
+        const Settings& s = c.settings;
+        std::string text;
+        AppendLine(text, "TabSize = %lli\n", applied.tabSize);
+        AppendLine(text, "WordWrap = %lli\n", s.WordWrap);
+        AppendLine(text, "StatBar = %lli\n", s.StatBar);
+        AppendLine(text, "ActiveList = %lli\n", s.ActiveList);
+        AppendLine(text, "SmartInput = %lli\n", s.SmartInput);
+        AppendLine(text, "ProgressBar = %lli\n", s.ProgressBar);
+        AppendLine(text, "RecentNumber = %lli\n", s.RecentNumber);
+        AppendLine(text, "CaretPos = %lli\n", s.CaretPos);
+        AppendLine(text, "WordWrapType = %lli", s.WordWrapType);
+        ok = WriteWhole(mainPath, text);
+    }
+    if (ok && (c.dirty & DirtyFontIni)) {
+        // Wide enough for any face of 31 units in any code page, so no name is cut.
+        char face[ce::LF_FACESIZE * 4] = {};
+        ce::WideCharToMultiByte(ce::CP_ACP, 0, f.lfFaceName, -1, face, sizeof face - 1, nullptr,
+                                nullptr);
+        std::string text = "FaceName = ";
+        text += face;
+        text += '\n';
+        AppendLine(text, "CharSet = %lli\n", f.lfCharSet);
+        AppendLine(text, "ClipPrecision = %lli\n", f.lfClipPrecision);
+        AppendLine(text, "Escapement = %lli\n", f.lfEscapement);
+        AppendLine(text, "Height = %lli\n", HeightToPoints(f.lfHeight, logPixelsY));
+        AppendLine(text, "Italic = %lli\n", f.lfItalic);
+        AppendLine(text, "Orientation = %lli\n", f.lfOrientation);
+        AppendLine(text, "OutPrecision = %lli\n", f.lfOutPrecision);
+        AppendLine(text, "PitchAndFamily = %lli\n", f.lfPitchAndFamily);
+        AppendLine(text, "Quality = %lli\n", f.lfQuality);
+        AppendLine(text, "StrikeOut = %lli\n", f.lfStrikeOut);
+        AppendLine(text, "Underline = %lli\n", f.lfUnderline);
+        AppendLine(text, "Weight = %lli\n", f.lfWeight);
+        AppendLine(text, "Width = %lli\n", f.lfWidth);
+        AppendLine(text, "LeftIndent = %lli\n", static_cast<ce::UINT>(applied.leftIndent));
+        ok = WriteWhole(fontPath, text);
+    }
+    ce::LocalFree(mainPath);
+    ce::LocalFree(fontPath);
+    return ok;
+}
+
+ce::WPARAM FileOptionsOf(const Settings& s) {
+    return (s.DetectUtf8 ? FileDetectUtf8 : 0) | (s.KeepLineEnds ? FileKeepLineEnds : 0);
+}
+
+} // namespace wf
