@@ -203,8 +203,8 @@ std::string Step(Reader& in, Scratch& s) {
             break;
         }
     }
-    // 1025 and 1034..1080 (including the numbers that are not the editor's).
-    const ce::UINT msg = op % 48 == 0 ? EDM_REFRESH_METRICS : 1033 + op % 48;
+    // 1025 and 1034..1081 (including the numbers that are not the editor's).
+    const ce::UINT msg = op % 49 == 0 ? EDM_REFRESH_METRICS : 1033 + op % 49;
     WPARAM w = static_cast<WPARAM>(in.Number());
     LPARAM l = static_cast<LPARAM>(in.Number());
     switch (msg) {

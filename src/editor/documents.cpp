@@ -145,6 +145,7 @@ void ResetDocument() {
     if (rows > 0) d->displayLineCount = static_cast<std::uint32_t>(rows);
     d->modified = 0;
     d->encoding = 0;
+    d->fileFlags = 0;
     d->widestWidth = 0;
     d->widestIndex = 0;
     FreeString(d->path);

@@ -379,6 +379,9 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     case EDM_SET_PARTIAL_REPAINT:
         e.partialRepaint = w ? 1 : 2;
         return 0;
+    case EDM_SET_FILE_OPTIONS:
+        e.fileOptions = static_cast<std::uint32_t>(w) & (FileDetectUtf8 | FileKeepLineEnds);
+        return 0;
     default: // 1026 to 1033, 1038 and 1039 are not the editor's
         return ce::DefWindowProcW(h, msg, w, l);
     }
@@ -475,7 +478,7 @@ LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     default:
         break;
     }
-    if (msg >= EDM_REFRESH_METRICS && msg <= EDM_SET_PARTIAL_REPAINT)
+    if (msg >= EDM_REFRESH_METRICS && msg <= EDM_SET_FILE_OPTIONS)
         return EditorMessage(h, msg, w, l);
     if (DispatchInput(msg, w, l)) return 0;
     return ce::DefWindowProcW(h, msg, w, l);

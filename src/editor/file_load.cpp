@@ -179,13 +179,87 @@ std::size_t WithoutCarriageReturns(const char* bytes, std::size_t n, bool wide) 
     return n;
 }
 
+// What a line's bytes are as UTF-8.
+enum class Utf8Kind { Ascii, MultiByte, Invalid };
+
+// Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
+Utf8Kind ClassifyUtf8(const char* bytes, std::size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    // Most lines are ASCII: eight bytes at a time until the first byte with its high bit set.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    bool multiByte = false;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t more;
+        unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return Utf8Kind::Invalid;
+        }
+        if (n - i <= more || p[i + 1] < lo || p[i + 1] > hi) return Utf8Kind::Invalid;
+        for (std::size_t k = 2; k <= more; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return Utf8Kind::Invalid;
+        multiByte = true;
+        i += more + 1;
+    }
+    return multiByte ? Utf8Kind::MultiByte : Utf8Kind::Ascii;
+}
+
+// What reading found out about the file besides its lines.
+struct FileFacts {
+    // In: the file, read as ANSI, is to be taken as UTF-8 when all of it is UTF-8 with at least
+    // one multi-byte sequence. Out: what its lines were as UTF-8 (Invalid once one was not).
+    bool guessUtf8 = false;
+    Utf8Kind utf8 = Utf8Kind::Ascii;
+    bool bareFeed = false;     // a line ended with LF alone
+    bool carriageFeed = false; // a line ended with CR LF (or more CRs)
+};
+
+// ReadLines' answer when a file taken as UTF-8 so far turns out not to be: read it again.
+// Neither an ErrorCode nor an encoding, as GuessedEncoding gives it in place of one.
+constexpr int ReadAgainAsAnsi = 1000;
+
+// The encoding to decode a line in while guessing: lines are ANSI until the first line with a
+// multi-byte sequence, UTF-8 after it; ASCII lines read the same either way.
+int GuessedEncoding(FileFacts& facts, const char* bytes, std::size_t n) {
+    if (facts.utf8 == Utf8Kind::Invalid) return EncodingAnsi;
+    const Utf8Kind kind = ClassifyUtf8(bytes, n);
+    if (kind == Utf8Kind::Invalid) {
+        // Lines read as UTF-8 would read otherwise as ANSI.
+        if (facts.utf8 == Utf8Kind::MultiByte) return ReadAgainAsAnsi;
+        facts.utf8 = Utf8Kind::Invalid;
+        return EncodingAnsi;
+    }
+    if (kind == Utf8Kind::MultiByte) facts.utf8 = Utf8Kind::MultiByte;
+    return facts.utf8 == Utf8Kind::MultiByte ? EncodingUtf8 : EncodingAnsi;
+}
+
 void Step(std::uint32_t amount, std::int32_t finished) {
     if (editorState.progressStep) editorState.progressStep(amount, finished);
 }
 
-// Reads f from its current position to its end into chain: 0, ErrNoMemory, or ErrOpenFile
-// when reading fails before the end.
-int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& chain) {
+// Reads f from its current position to its end into chain: 0, ErrNoMemory, ErrOpenFile when
+// reading fails before the end, or ReadAgainAsAnsi (see FileFacts).
+int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& chain,
+              FileFacts& facts) {
     const bool wide = encoding == EncodingUtf16;
     const std::uint32_t chunkSize = ChunkSize(size);
     if (editorState.progressBegin)
@@ -223,8 +297,16 @@ int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& cha
                 bytes = line.bytes;
                 length = line.length;
             }
+            const std::size_t withFeed = length;
             length = WithoutCarriageReturns(bytes, length, wide);
-            if (!AppendLine(chain, bytes, length, encoding, dc)) {
+            (length == withFeed ? facts.bareFeed : facts.carriageFeed) = true;
+            const int lineEncoding =
+                facts.guessUtf8 ? GuessedEncoding(facts, bytes, length) : encoding;
+            if (lineEncoding == ReadAgainAsAnsi) {
+                result = ReadAgainAsAnsi;
+                break;
+            }
+            if (!AppendLine(chain, bytes, length, lineEncoding, dc)) {
                 result = ErrNoMemory;
                 break;
             }
@@ -234,8 +316,14 @@ int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& cha
         if (n) Step(static_cast<std::uint32_t>(n), 0);
     }
     // What follows the last line feed is the last line: empty when the file ends with one.
-    if (result == 0 && !AppendLine(chain, line.bytes, line.length, encoding, dc))
-        result = ErrNoMemory;
+    if (result == 0) {
+        const int lineEncoding =
+            facts.guessUtf8 ? GuessedEncoding(facts, line.bytes, line.length) : encoding;
+        if (lineEncoding == ReadAgainAsAnsi)
+            result = ReadAgainAsAnsi;
+        else if (!AppendLine(chain, line.bytes, line.length, lineEncoding, dc))
+            result = ErrNoMemory;
+    }
     ce::LocalFree(chunk);
     if (result == 0) Step(0, 1);
     return result;
@@ -295,11 +383,29 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     chain.measure = !d->wordWrap;
     // The relayout after the load (ResetPositions) wraps at the stored width; a stored width that
     // is the forced one already brings no relayout.
-    if (d->wordWrap && d->clientWidth != ForcedRelayoutWidth) {
-        const std::int32_t width = d->clientWidth - editorState.leftIndent;
-        BeginLoadWrap(width, WrapWidthWithVerticalBar(d->clientWidth));
+    const auto beginWrap = [d] {
+        if (d->wordWrap && d->clientWidth != ForcedRelayoutWidth) {
+            const std::int32_t width = d->clientWidth - editorState.leftIndent;
+            BeginLoadWrap(width, WrapWidthWithVerticalBar(d->clientWidth));
+        }
+    };
+    beginWrap();
+    FileFacts facts;
+    facts.guessUtf8 = encoding == EncodingAuto && detected == EncodingAnsi &&
+                      (editorState.fileOptions & FileDetectUtf8);
+    int result = ReadLines(f, size, used, chain, facts);
+    if (result == ReadAgainAsAnsi) {
+        // Rare: UTF-8 up to a line that is not. Without a mark the file starts at offset 0.
+        EndLoadWrap(nullptr);
+        chain.Free();
+        chain.measure = !d->wordWrap;
+        facts = FileFacts{};
+        result = ce::fseek(f, 0, SEEK_SET) != 0 ? ErrSeek : 0;
+        if (result == 0) {
+            beginWrap();
+            result = ReadLines(f, size, EncodingAnsi, chain, facts);
+        }
     }
-    const int result = ReadLines(f, size, used, chain);
     ce::fclose(f);
     if (result != 0) {
         EndLoadWrap(nullptr);
@@ -320,6 +426,12 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     ce::LocalFree(d->path);
     d->path = pathCopy;
     d->encoding = used;
+    d->fileFlags = 0;
+    if (facts.guessUtf8 && facts.utf8 == Utf8Kind::MultiByte) {
+        d->encoding = EncodingUtf8;
+        d->fileFlags |= FileUtf8WithoutMark;
+    }
+    if (facts.bareFeed && !facts.carriageFeed) d->fileFlags |= FileBareLineFeeds;
     d->modified = 0;
     // Nothing may point at the old rows; the caller lays out the view again.
     const LinePosition first{chain.firstRow, 0, 0};

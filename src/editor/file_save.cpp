@@ -109,10 +109,11 @@ private:
     std::uint64_t bytes_ = 0;
 };
 
-// Writes every RealLine with "\r\n" between them; hidden blanks go out as the blanks they
-// stand for, and the Document is not touched.
-template <class Sink> void WriteLines(const Document* d, Sink& w) {
-    static const WCHAR lineBreak[] = u"\r\n";
+// Writes every RealLine with "\r\n" between them (a bare "\n" when bareFeeds is set); hidden
+// blanks go out as the blanks they stand for, and the Document is not touched.
+template <class Sink> void WriteLines(const Document* d, Sink& w, bool bareFeeds) {
+    const WCHAR* const lineBreak = bareFeeds ? u"\n" : u"\r\n";
+    const std::uint32_t lineBreakLength = bareFeeds ? 1 : 2;
     for (const DisplayLine* row = d->displayHead->next; row;) {
         const RealLine* r = row->line;
         std::uint32_t rows = 0;
@@ -125,7 +126,7 @@ template <class Sink> void WriteLines(const Document* d, Sink& w) {
             }
             if (row->end > start) w.Text(r->text + start, row->end - start);
         }
-        if (row) w.Text(lineBreak, 2);
+        if (row) w.Text(lineBreak, lineBreakLength);
         w.RowsDone(rows);
         if (w.Failed()) return;
     }
@@ -173,6 +174,10 @@ int SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom) {
     if (!target) return ErrNoArgument;
     const std::int32_t used = encoding == EncodingAuto ? d->encoding : KnownEncoding(encoding);
     const std::int32_t writeAs = KnownEncoding(used); // a Document without an encoding is ANSI
+    // A file that was UTF-8 without a mark stays so, unless the user chose an encoding.
+    if (encoding == EncodingAuto && (d->fileFlags & FileUtf8WithoutMark)) bom = false;
+    const bool bareFeeds =
+        (editorState.fileOptions & FileKeepLineEnds) && (d->fileFlags & FileBareLineFeeds);
 
     WCHAR* newPath = nullptr;
     if (target != d->path) {
@@ -188,7 +193,7 @@ int SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom) {
     bool ok = true;
     if (ce::FileReplaceInPlace(replace)) {
         Measure m(writeAs);
-        WriteLines(d, m);
+        WriteLines(d, m, bareFeeds);
         const char* mark;
         ok = ce::ReserveFileReplace(replace, m.Bytes() + (bom ? ByteOrderMark(writeAs, &mark) : 0));
     }
@@ -200,7 +205,7 @@ int SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom) {
             const std::uint32_t n = ByteOrderMark(writeAs, &mark);
             w.Bytes(mark, n);
         }
-        WriteLines(d, w);
+        WriteLines(d, w, bareFeeds);
         w.Flush();
         ok = !w.Failed();
     }
@@ -218,6 +223,7 @@ int SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom) {
         d->path = newPath;
     }
     d->encoding = used;
+    if (encoding != EncodingAuto) d->fileFlags &= ~FileUtf8WithoutMark;
     d->modified = 0;
     if (editorState.progressStep) editorState.progressStep(0, 1);
     return 0;

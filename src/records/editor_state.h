@@ -36,6 +36,10 @@ struct DrawSegment {
 inline constexpr std::uint8_t RelayoutMetrics = 0x1;
 inline constexpr std::uint8_t RelayoutWrapType = 0x2;
 
+// Document.fileFlags: what loading found out about the file, for saving it the same way.
+inline constexpr std::uint8_t FileUtf8WithoutMark = 0x1; // taken as UTF-8 by its bytes alone
+inline constexpr std::uint8_t FileBareLineFeeds = 0x2;   // every line end was a bare LF
+
 struct Document {
     std::int32_t encoding;
     std::int32_t clientWidth;
@@ -68,6 +72,7 @@ struct Document {
     OffsetAnchor searchState;
     std::int32_t previous;
     std::uint8_t relayout;
+    std::uint8_t fileFlags;
 };
 
 inline constexpr int MaxDocuments = 10;
@@ -105,6 +110,7 @@ struct EditorState {
     std::uint8_t shiftHeld = 0;
     std::uint8_t stylusMode = 0;
     std::uint8_t saveBom = 1;
+    std::uint32_t fileOptions = 0; // EDM_SET_FILE_OPTIONS bits
     std::int32_t tabSize = 2;
     std::int32_t caretWidth = 1;
     std::int32_t leftIndent = 0;
