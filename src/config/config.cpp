@@ -413,14 +413,7 @@ bool ReadFont(const WCHAR* modulePath, int logPixelsY, Configuration& c, ViewSet
 
 // Replaces the file at path with text; false, and the old file untouched, on any failure.
 bool WriteWhole(const WCHAR* path, const std::string& text) {
-    ce::FileReplace* r = ce::BeginFileReplace(path);
-    if (!r) return false;
-    std::FILE* out = ce::FileReplaceStream(r);
-    if (ce::fwrite(text.data(), 1, text.size(), out) != text.size() || ce::ferror(out)) {
-        ce::AbortFileReplace(r);
-        return false;
-    }
-    return ce::CommitFileReplace(r) != 0;
+    return ce::ReplaceFileContents(path, text.data(), text.size()) != 0;
 }
 
 void AppendLine(std::string& out, const char* format, long long value) {

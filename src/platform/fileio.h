@@ -54,6 +54,11 @@ BOOL ReserveFileReplace(FileReplace* r, std::uint64_t bytes);
 FILE* FileReplaceStream(FileReplace* r);
 // True when the new contents are in place; r is freed either way.
 BOOL CommitFileReplace(FileReplace* r);
+// The whole sequence for contents that are at hand: replaces the file at path with the n bytes
+// at data, reserving their room first when the file is rewritten in place. TRUE when they are
+// in place; FALSE with the last error set, the old file then as it was (in place, a write that
+// fails after the reservation is the only exception, as above).
+BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t n);
 // Drops the new contents (the temporary file is removed); r is freed. Accepts null.
 void AbortFileReplace(FileReplace* r);
 

@@ -194,6 +194,31 @@ TEST_F(SysFileio, AHardLinkedFileIsRewrittenInPlaceOnceItsRoomIsReserved) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
+// Contents at hand go in with one call, the usual way or in place, or not at all.
+TEST_F(SysFileio, ReplaceFileContentsWritesAllOrNothing) {
+    WriteBytes("linked.txt", "old");
+    fs::create_hard_link(Host("linked.txt"), Host("link.txt"));
+    WriteBytes("plain.txt", "old");
+    for (const char* name : {"new.txt", "plain.txt", "linked.txt"}) {
+        SCOPED_TRACE(name);
+        const bool existed = fs::exists(Host(name));
+        faults::FailFrom(faults::Point::FileWrite, 1);
+        EXPECT_FALSE(ReplaceFileContents(Path(name).c_str(), "contents", 8));
+        faults::Reset();
+        if (existed)
+            EXPECT_EQ(ReadBytes(name), "old");
+        else
+            EXPECT_FALSE(fs::exists(Host(name)));
+        ASSERT_TRUE(ReplaceFileContents(Path(name).c_str(), "contents", 8));
+        EXPECT_EQ(ReadBytes(name), "contents");
+        ASSERT_TRUE(ReplaceFileContents(Path(name).c_str(), "", 0));
+        EXPECT_EQ(ReadBytes(name), "");
+    }
+    EXPECT_EQ(ReadBytes("link.txt"), "");
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"link.txt", "linked.txt", "new.txt", "plain.txt"}));
+}
+
 TEST_F(SysFileio, AReadOnlyFolderTakesNoNewFileButItsFilesCanBeRewritten) {
     WriteBytes("a.txt", "old");
     fs::permissions(dir, fs::perms(0555));

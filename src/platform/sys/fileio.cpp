@@ -387,4 +387,23 @@ void AbortFileReplace(FileReplace* r) {
     delete r;
 }
 
+BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t n) {
+    FileReplace* r = BeginFileReplace(path);
+    if (r == nullptr) return FALSE;
+    if (FileReplaceInPlace(r) && !ReserveFileReplace(r, n)) {
+        const DWORD e = GetLastError();
+        AbortFileReplace(r);
+        SetLastError(e);
+        return FALSE;
+    }
+    FILE* f = FileReplaceStream(r);
+    if (n > 0 && std::fwrite(data, 1, n, f) != n) {
+        const int e = errno ? errno : ENOSPC;
+        AbortFileReplace(r);
+        FailWith(e);
+        return FALSE;
+    }
+    return CommitFileReplace(r);
+}
+
 } // namespace ce
