@@ -104,14 +104,7 @@ bool ReadBytes(const std::string& path, std::string* out, bool* exists) {
 
 bool ReplaceBytes(const std::string& path, const std::string& bytes) {
     const std::u16string host = HostPath(path);
-    ce::FileReplace* r = ce::BeginFileReplace(host.c_str());
-    if (!r) return false;
-    if (!bytes.empty() &&
-        ce::fwrite(bytes.data(), 1, bytes.size(), ce::FileReplaceStream(r)) != bytes.size()) {
-        ce::AbortFileReplace(r);
-        return false;
-    }
-    return ce::CommitFileReplace(r) != 0;
+    return ce::ReplaceFileContents(host.c_str(), bytes.data(), bytes.size()) != 0;
 }
 
 std::string Trim(const std::string& s) {

@@ -3,6 +3,7 @@
 // restore at start and the recent submenu.
 #include "shell/recent.h"
 
+#include "config/paths.h"
 #include "platform/controls.h"
 #include "platform/fileio.h"
 #include "platform/kernel.h"
@@ -185,21 +186,36 @@ WCHAR* ReadFileUnits(const WCHAR* path, std::size_t* units) {
     return buffer;
 }
 
-// A recent item shows the file-name part of its path, after the last '/' or '\\'.
-const WCHAR* MenuCaption(const WCHAR* path) {
-    const WCHAR* name = path;
-    for (const WCHAR* p = path; *p; ++p)
-        if (*p == u'/' || *p == u'\\') name = p + 1;
-    return name;
-}
+// The file's text as it is composed; false when memory runs short.
+struct Text {
+    WCHAR* units = nullptr;
+    std::size_t length = 0;
+    std::size_t capacity = 0;
 
-bool WriteLine(ce::FILE* f, const WCHAR* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int written = ce::vfwprintf(f, format, args);
-    va_end(args);
-    return written >= 0;
-}
+    ~Text() { ce::LocalFree(units); }
+    bool Line(const WCHAR* format, ...) {
+        for (;;) {
+            if (capacity - length > 1) {
+                va_list args;
+                va_start(args, format);
+                const int n = ce::vswprintf(units + length, capacity - length, format, args);
+                va_end(args);
+                if (n >= 0) {
+                    length += static_cast<std::size_t>(n);
+                    return true;
+                }
+            }
+            const std::size_t grown = capacity ? capacity * 2 : 1024;
+            auto* bigger =
+                static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, grown * sizeof(WCHAR)));
+            if (!bigger) return false;
+            if (length) std::memcpy(bigger, units, length * sizeof(WCHAR));
+            ce::LocalFree(units);
+            units = bigger;
+            capacity = grown;
+        }
+    }
+};
 
 // A path that a line of the file can hold.
 bool Storable(const WCHAR* path) {
@@ -207,6 +223,11 @@ bool Storable(const WCHAR* path) {
 }
 
 } // namespace
+
+RecentList& ProgramRecentList() {
+    static RecentList list{{}, 10, 0, false};
+    return list;
+}
 
 void InitRecentList(RecentList* list, int capacity) {
     *list = {};
@@ -333,25 +354,21 @@ int SaveRecentFile(RecentList* list, const WCHAR* path, const ActiveDocuments& d
         ++entries;
     }
 
-    ce::FileReplace* replace = ce::BeginFileReplace(path);
-    if (!replace) return ErrSaveRecentFile;
-    ce::FILE* f = ce::FileReplaceStream(replace);
-    bool ok = WriteLine(f, u"%i %i %i %i\n", RecentFileMagic, paths, entries, current);
+    // The whole file is composed first and then replaces the old one in one step.
+    Text out;
+    bool ok = out.Line(u"%i %i %i %i\n", RecentFileMagic, paths, entries, current);
     for (int i = 0; ok && i < n; ++i) {
         const WCHAR* p = list->slots[(first + i) % list->capacity].path;
-        if (Storable(p)) ok = WriteLine(f, u"%s\n", p);
+        if (Storable(p)) ok = out.Line(u"%s\n", p);
     }
     for (int i = 0; ok && i < documents.count; ++i) {
         const ActiveDocumentEntry& e = documents.entries[i];
         if (!Storable(e.path)) continue;
-        ok = WriteLine(f, u"%s%c%c%c %i %i %i %i\n", e.path, u'0' + e.wordWrap, u'0' + e.smartInput,
-                       u'0' + e.encoding, e.hScroll, e.topLine, e.realOffset, e.realLine);
+        ok = out.Line(u"%s%c%c%c %i %i %i %i\n", e.path, u'0' + e.wordWrap, u'0' + e.smartInput,
+                      u'0' + e.encoding, e.hScroll, e.topLine, e.realOffset, e.realLine);
     }
-    if (!ok) {
-        ce::AbortFileReplace(replace);
+    if (!ok || !ce::ReplaceFileContents(path, out.units, out.length * sizeof(WCHAR)))
         return ErrSaveRecentFile;
-    }
-    if (!ce::CommitFileReplace(replace)) return ErrSaveRecentFile;
     list->changed = false;
     return 0;
 }
@@ -440,7 +457,7 @@ int FillRecentMenu(ce::HMENU menu, const RecentList* list, ce::UINT firstCommand
         return ce::AppendMenuW(menu, ce::MF_STRING, firstCommand, u"<Пусто>") ? 0 : ErrMenuAppend;
     for (int k = 0; k < n; ++k)
         if (!ce::AppendMenuW(menu, ce::MF_STRING, firstCommand + k,
-                             MenuCaption(RecentPathAt(list, k))))
+                             FileNamePart(RecentPathAt(list, k))))
             return ErrMenuAppend;
     return 0;
 }

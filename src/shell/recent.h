@@ -52,6 +52,9 @@ struct ActiveDocuments {
     int current;
 };
 
+// The program's one list (the shell's start-up gives it its capacity).
+RecentList& ProgramRecentList();
+
 // An empty list of the given capacity (clamped to 1..35).
 void InitRecentList(RecentList* list, int capacity);
 // Entries in the list: the capacity once the ring has been filled, else the head.

@@ -241,7 +241,11 @@ TEST_F(RecentTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     ASSERT_EQ(Save(), 0);
     const std::string old = ReadFile(file);
     Add("/d/b");
-    faults::FailNth(faults::Point::FileWrite, 2);
+    faults::FailNth(faults::Point::FileWrite, 1);
+    EXPECT_EQ(Save(), ErrSaveRecentFile);
+    faults::Reset();
+    EXPECT_EQ(ReadFile(file), old);
+    faults::FailNth(faults::Point::Alloc, 1);
     EXPECT_EQ(Save(), ErrSaveRecentFile);
     faults::Reset();
     EXPECT_EQ(ReadFile(file), old);
