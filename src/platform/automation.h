@@ -22,6 +22,9 @@ struct ScreenItem {
 // The buttons of the menu bar that is showing, left to right (none when no bar shows).
 std::vector<ScreenItem> MenuBarButtons();
 
+// The taskbar's "ok" button, when it shows: its place on the screen.
+bool TaskbarOk(RECT* rect);
+
 // The levels of the menu that is open, outermost first, each with its items (separators left
 // out); none when no menu is open.
 std::vector<std::vector<ScreenItem>> OpenMenus();

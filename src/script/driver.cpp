@@ -317,6 +317,12 @@ Driver::Result Driver::Run(const Command& c) {
             TapAt(Middle(r));
             return Input();
         }
+        // The taskbar's "ok" belongs to the window in front too (full-screen dialogs).
+        RECT ok;
+        if (c.text == u"ok" && automation::TaskbarOk(&ok)) {
+            TapAt(Middle(ok));
+            return Input();
+        }
         return Fail(c, "no control " + Quote(c.text) + " in the window in front (" +
                            Quote(TextOf(front)) + "); it shows " + List(seen));
     }

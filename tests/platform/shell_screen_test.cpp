@@ -199,11 +199,16 @@ TEST_F(ShellScreen, FullScreenHidesTheTaskbarUntilShownOrTheWindowGoes) {
 TEST_F(ShellScreen, TheOkButtonSendsIdokToTheWindowThatAskedForIt) {
     HWND main = CreateMain();
     const POINT ok{458, 13};
+    RECT shown{};
+    EXPECT_FALSE(automation::TaskbarOk(&shown));
     Tap(ok.x, ok.y);
     EXPECT_EQ(Commands(main, IDOK), 0); // no button yet
 
     EXPECT_TRUE(SHDoneButton(main, SHDB_SHOW));
     Pump();
+    ASSERT_TRUE(automation::TaskbarOk(&shown)); // where a driver reads it
+    EXPECT_TRUE(PtInRect(&shown, ok));
+    EXPECT_EQ(shown.right, 477);
     Tap(ok.x, ok.y);
     EXPECT_EQ(Commands(main, IDOK), 1);
     // A press that slides off the button does nothing.

@@ -8,6 +8,7 @@
 #include "support/device_fixture.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace wf::test {
@@ -35,6 +36,7 @@ const ResourceTable kTable{{}, kMenus, kBars, {}, kStrings, {}};
 
 HWND g_editor = nullptr;
 int g_answer = 0;
+bool g_okTapped = false;
 std::u16string g_opened;
 std::u16string g_savePath;
 
@@ -47,6 +49,9 @@ LRESULT CALLBACK_HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return 0;
     case WM_COMMAND:
         switch (LOWORD(w)) {
+        case IDOK:
+            g_okTapped = true;
+            break;
         case 101:
             SendMessageW(g_editor, EDM_SELECT_ALL, 0, 0);
             break;
@@ -97,7 +102,7 @@ protected:
     }
 
     void StartHost() {
-        Restart(TestProfile());
+        Restart(profile);
         WNDCLASSW wc{};
         wc.lpfnWndProc = CALLBACK_HostProc;
         wc.lpszClassName = u"WFMainWindow";
@@ -114,6 +119,7 @@ protected:
         ASSERT_TRUE(SHCreateMenuBar(&mb));
         SetFocus(g_editor);
         g_answer = 0;
+        g_okTapped = false;
         g_opened.clear();
         const std::string path = dir + "/saved.txt";
         g_savePath.assign(path.begin(), path.end());
@@ -121,8 +127,9 @@ protected:
     }
 
     // Runs the script on a new host as the program would run: its own message loop.
-    int Run(const std::string& source) {
+    int Run(const std::string& source, const std::function<void()>& setup = nullptr) {
         StartHost();
+        if (setup) setup();
         report.clear();
         script::Script s;
         std::string error;
@@ -141,6 +148,7 @@ protected:
         return driver.Finish(static_cast<int>(msg.wParam));
     }
 
+    device::Profile profile = TestProfile();
     std::string dir;
     std::string report;
     HWND main = nullptr;
@@ -195,6 +203,11 @@ check text "a"
 )");
     EXPECT_EQ(status, 0) << report;
     EXPECT_EQ(g_answer, IDNO);
+
+    // The taskbar's "ok" of a window that asks for it.
+    profile.taskbar = true;
+    EXPECT_EQ(Run("button \"ok\"\n", [&] { SHDoneButton(main, SHDB_SHOW); }), 0) << report;
+    EXPECT_TRUE(g_okTapped);
 }
 
 // A field is found by its label, as the user finds it; the file dialog's list has the focus

@@ -1,5 +1,6 @@
 // The taskbar across the top of the screen: the start icon, the active window's title, the
 // clock and the "ok" button; full-screen mode (SHFullScreen) and SHDoneButton.
+#include "platform/automation.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell/shell_internal.h"
@@ -223,6 +224,18 @@ BOOL SHDoneButton(HWND hwnd, DWORD state) {
     detail::ScreenChanged();
     Sync();
     return TRUE;
+}
+
+bool automation::TaskbarOk(RECT* rect) {
+    HWND bar = S().taskbar;
+    if (!IsWindow(bar) || !IsWindowVisible(bar) || !g_view.ok) return false;
+    RECT c;
+    GetClientRect(bar, &c);
+    *rect = OkRect(c);
+    POINT origin{0, 0};
+    ClientToScreen(bar, &origin);
+    OffsetRect(rect, origin.x, origin.y);
+    return true;
 }
 
 } // namespace ce
