@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 mode=${1:?usage: fuzz.sh smoke|long SECONDS}
 seconds=${2:?usage: fuzz.sh smoke|long SECONDS}
 build=${FUZZ_BUILD:-build-fuzz}
-targets=${FUZZ_TARGETS:-file_roundtrip build_lines edm registry options recent_file quick_insert}
+targets=${FUZZ_TARGETS:-file_roundtrip build_lines edm registry options recent_file quick_insert config_main config_font config_external}
 
 status=0
 summary=()

@@ -119,7 +119,7 @@ std::u16string Widen(const char* s, std::size_t n) {
     return out;
 }
 
-// The text after the line's first '=', without its line feed, widened; skipBlanks skips the
+// The text after the line's first '=', without its line end, widened; skipBlanks skips the
 // blanks right after the '='. False when there is no '='.
 bool TextValue(const char* line, bool skipBlanks, std::u16string* out) {
     const char* p = std::strchr(line, '=');
@@ -130,6 +130,10 @@ bool TextValue(const char* line, bool skipBlanks, std::u16string* out) {
             ++p;
     std::size_t n = std::strlen(p);
     if (n > 0 && p[n - 1] == '\n') --n;
+    // Carriage returns before the line feed are left over from line ends, not text: a name
+    // ending in one would not read back as written.
+    while (n > 0 && p[n - 1] == '\r')
+        --n;
     *out = Widen(p, n);
     return true;
 }

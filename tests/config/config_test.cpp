@@ -299,6 +299,9 @@ TEST_F(ConfigTest, ExternalIniLinesSetTheirItems) {
         {"BreakSymbols=\xAB\xBB", // « » in the ANSI code page 1251
          [](auto& c, auto&) { return std::u16string(c.settings.BreakSymbols) == u"«»"; }},
         {"BreakSymbols=", [](auto& c, auto&) { return c.settings.BreakSymbols[0] == 0; }},
+        // Carriage returns left over from a line end are no part of a value.
+        {"BreakSymbols=.,\r",
+         [](auto& c, auto&) { return std::u16string(c.settings.BreakSymbols) == u".,"; }},
         {"TypeStr =  \xD2\xE5\xEA\xF1\xF2\xFB%*.txt%\xC2\xF1\xE5%*.*%",
          [](auto& c, auto&) {
              return std::u16string(c.settings.TypeStr, 21) ==
@@ -351,6 +354,9 @@ TEST_F(ConfigTest, ExternalIniEdgeCases) {
     Write("font.ini", "FaceName = " + std::string(40, 'F') + std::string(kFontIni).substr(22));
     ASSERT_TRUE(Load());
     EXPECT_EQ(std::u16string(config.font.lfFaceName), std::u16string(31, u'F'));
+    Write("font.ini", "FaceName = Arial\r\r" + std::string(kFontIni).substr(22));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(std::u16string(config.font.lfFaceName), u"Arial");
 }
 
 TEST_F(ConfigTest, SavingWritesOnlyTheMarkedFilesWithTheEditorsTabAndIndent) {
