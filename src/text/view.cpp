@@ -120,10 +120,54 @@ void PlaceCaret(Document* d, TextPosition* c, const LinePosition* t) {
     }
 }
 
+namespace {
+
+// The caret's row as it was last measured while a size change lays the text out. Nothing
+// edits the text meanwhile, and a relayout that leaves a row with the same RealLine, buffer and
+// bounds leaves it the same characters, hidden blanks included: the size handler, the scroll bar
+// it shows and the size change that brings measure such a row only once. Forgotten when the size
+// handler ends or calls out.
+struct MeasuredRow {
+    const TextPosition* caret = nullptr;
+    const DisplayLine* row = nullptr;
+    const RealLine* line = nullptr;
+    const WCHAR* text = nullptr;
+    const std::int32_t* positions = nullptr;
+    std::uint32_t start = 0, end = 0;
+    std::int32_t width = 0;
+
+    bool Matches(const TextPosition* c) const {
+        const DisplayLine* dl = c->at.line;
+        return caret == c && row == dl && line == dl->line && text == dl->line->text &&
+               positions == c->positions && start == dl->start && end == dl->end;
+    }
+};
+int layoutOnlyDepth = 0;
+MeasuredRow measuredInLayout;
+
+// While alive, only the layout changes: the caret's row is measured once while it stays the
+// same row.
+class LayoutOnlyScope {
+public:
+    LayoutOnlyScope() { ++layoutOnlyDepth; }
+    ~LayoutOnlyScope() {
+        --layoutOnlyDepth;
+        measuredInLayout = {};
+    }
+    LayoutOnlyScope(const LayoutOnlyScope&) = delete;
+    LayoutOnlyScope& operator=(const LayoutOnlyScope&) = delete;
+};
+
+} // namespace
+
 int MeasureCaretLine(TextPosition* c) {
     DisplayLine* dl = c->at.line;
     std::uint32_t n = dl->end - dl->start;
     c->realLineLength = RealLineLength(dl);
+    if (layoutOnlyDepth > 0 && measuredInLayout.Matches(c)) {
+        c->lineWidth = measuredInLayout.width;
+        return 0;
+    }
     if (!c->positions || c->positionsCapacity < n + 1) {
         // Room for a few more characters, so that typing does not reallocate every time.
         std::uint64_t capacity = (static_cast<std::uint64_t>(n) + 1 + 31) / 32 * 32;
@@ -140,6 +184,9 @@ int MeasureCaretLine(TextPosition* c) {
         c->positionsCapacity = static_cast<std::uint32_t>(capacity);
     }
     c->lineWidth = MeasurePositions(nullptr, dl->line->text + dl->start, n, c->positions);
+    if (layoutOnlyDepth > 0)
+        measuredInLayout = {c,         dl,      dl->line,    dl->line->text, c->positions,
+                            dl->start, dl->end, c->lineWidth};
     return 0;
 }
 
@@ -332,33 +379,36 @@ void HandleSize(Document* d, std::int32_t width, std::int32_t height, CaretMoved
         editorState.partialRepaint = 0;
         validate = true;
     }
-    if (d->wordWrap) Relayout(d, oldWidth, width);
-    // A relayout never moves the caret in the text. On a hidden blank that now begins a row it
-    // stands at the end of the row before, the same place, and not after the blank.
-    TextPosition* c = &d->caret;
-    if (editorState.hideSpaceSymbols && IsContinuation(c->at.line) &&
-        c->offset == c->at.line->start && IsHiddenBlank(c->at.line->line->text[c->offset])) {
-        c->at.line = c->at.line->prev;
-        --c->at.lineIndex;
-    }
-    // A scroll below paints at once, and the caret's row is drawn from the caret's edges: they
-    // must already be those of the row as the relayout left it.
-    MeasureCaretLine(&d->caret);
-    // Showing the vertical scroll bar resizes the window at once; the relayout that brings takes
-    // what the relayout above planned for it. The plan is for this size change only.
-    UpdateScrollBars(d, &d->caret, &d->top);
-    if (WrapPlanAhead(d->displayHead)) {
-        // Rows a load laid out for a narrowing that did not come get the relayout's layout.
-        ViewAnchors v = RewindViewAnchors(d);
-        d->displayLineCount = *DropWrapPlan(d->displayHead);
-        RelocateViewAnchors(d, v);
-    }
-    DropWrapPlan(d->displayHead);
-    UpdateCaretX(d, &d->caret);
-    PlaceCaret(d, &d->caret, &d->top);
-    if (validate) {
-        ce::RECT r{0, 0, std::min(oldWidth, width), std::min(oldHeight, height)};
-        ce::ValidateRect(editorState.window, &r);
+    {
+        LayoutOnlyScope layoutOnly;
+        if (d->wordWrap) Relayout(d, oldWidth, width);
+        // A relayout never moves the caret in the text. On a hidden blank that now begins a row it
+        // stands at the end of the row before, the same place, and not after the blank.
+        TextPosition* c = &d->caret;
+        if (editorState.hideSpaceSymbols && IsContinuation(c->at.line) &&
+            c->offset == c->at.line->start && IsHiddenBlank(c->at.line->line->text[c->offset])) {
+            c->at.line = c->at.line->prev;
+            --c->at.lineIndex;
+        }
+        // A scroll below paints at once, and the caret's row is drawn from the caret's edges: they
+        // must already be those of the row as the relayout left it.
+        MeasureCaretLine(&d->caret);
+        // Showing the vertical scroll bar resizes the window at once; the relayout that brings
+        // takes what the relayout above planned for it. The plan is for this size change only.
+        UpdateScrollBars(d, &d->caret, &d->top);
+        if (WrapPlanAhead(d->displayHead)) {
+            // Rows a load laid out for a narrowing that did not come get the relayout's layout.
+            ViewAnchors v = RewindViewAnchors(d);
+            d->displayLineCount = *DropWrapPlan(d->displayHead);
+            RelocateViewAnchors(d, v);
+        }
+        DropWrapPlan(d->displayHead);
+        UpdateCaretX(d, &d->caret);
+        PlaceCaret(d, &d->caret, &d->top);
+        if (validate) {
+            ce::RECT r{0, 0, std::min(oldWidth, width), std::min(oldHeight, height)};
+            ce::ValidateRect(editorState.window, &r);
+        }
     }
     if (caretMoved) caretMoved(d, &d->caret, &d->top, MovedRight);
 }

@@ -1,5 +1,6 @@
 // The scroll-bar messages of the editor window: each request moves the first visible row or the
-// horizontal position within the text, keeps the scroll bar in step and moves the contents.
+// horizontal position within the text, keeps the scroll bar in step and moves the contents; the
+// caret brought back into view, and size changes with the scroll bars they show or hide.
 #include "platform/device.h"
 #include "support/editor_fixture.h"
 
@@ -127,6 +128,37 @@ TEST_F(ScrollingTest, BringingTheCaretBackLooksAsARepaint) {
             }
             ASSERT_EQ(Check(), "");
             ASSERT_TRUE(Caret().flags & CaretInView);
+            ExpectSameAsRepainted();
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// A size change, the scroll bar it shows or hides and the size change that brings measure the
+// caret's row once while it stays the same row: whatever the relayouts did, the caret's edges,
+// width and x must be those a fresh measure gives, and the screen that of a complete repaint.
+TEST_F(ScrollingTest, SizeChangesLeaveTheCaretMeasuredAsAfresh) {
+    std::mt19937 rng(17);
+    const std::u16string words[] = {u"a",  u"wrap", u"longerwordhere", u" ",         u"  ",
+                                    u"\t", u"\r\n", u"\u0416\u044F",   u"\U0001F600"};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        ResizeEditor(DefaultWidth, DefaultHeight);
+        SetWordWrap(round % 3 != 0);
+        std::u16string text;
+        const int count = static_cast<int>(rng() % 300) + 1;
+        for (int k = 0; k < count; ++k)
+            text += words[rng() % std::size(words)];
+        SetText(text);
+        PutCaret(static_cast<int>(rng() % 8), static_cast<int>(rng() % 40));
+        for (int step = 0; step < 8; ++step) {
+            ResizeEditor(static_cast<int>(rng() % 300) + 20, static_cast<int>(rng() % 300) + 20);
+            ASSERT_EQ(Check(), ""); // the edges against a fresh measure
+            const TextPosition& c = Caret();
+            const DisplayLine* row = c.at.line;
+            ASSERT_EQ(c.lineWidth, c.positions[row->end - row->start]);
+            ASSERT_EQ(c.x, c.positions[std::clamp(c.offset, row->start, row->end) - row->start]);
+            // What was painted in between, from the edges as they were then.
             ExpectSameAsRepainted();
             if (HasFailure()) return;
         }
