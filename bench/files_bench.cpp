@@ -103,6 +103,28 @@ BENCHMARK(Load)
     ->Arg(EncodingUtf16)
     ->Unit(benchmark::kMillisecond);
 
+// Opening with automatic encoding and UTF-8 detection on, as the desktop program does: the
+// text above as UTF-8 without a mark (1; lines read as UTF-8 from the first Cyrillic one) and
+// in the ANSI code page (0; its first Cyrillic line is no UTF-8, so the rest reads as ANSI).
+void LoadDetected(benchmark::State& state) {
+    StartEditor();
+    const bool utf8 = state.range(0) == 1;
+    const fs::path unmarked = Folder() / "in-unmarked.txt";
+    if (utf8 && !fs::exists(unmarked))
+        std::ofstream(unmarked, std::ios::binary) << Encode(Text(), EncodingUtf8);
+    const std::u16string path = utf8 ? unmarked.u16string() : FileFor(EncodingAnsi);
+    editorState.fileOptions = FileDetectUtf8;
+    for (auto _ : state) {
+        if (LoadFile(editorState.document, path.c_str(), EncodingAuto) != 0)
+            state.SkipWithError("load");
+    }
+    editorState.fileOptions = 0;
+    if (editorState.document->encoding != (utf8 ? EncodingUtf8 : EncodingAnsi))
+        state.SkipWithError("detected otherwise");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+BENCHMARK(LoadDetected)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 void Save(benchmark::State& state) {
     StartEditor();
     const auto encoding = static_cast<std::int32_t>(state.range(0));

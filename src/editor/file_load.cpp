@@ -79,9 +79,10 @@ struct Accumulator {
 // memory is short. Bytes are converted by count, so a zero byte becomes the character U+0000,
 // and a multi-byte code page gives as many characters as it decodes (never more than bytes):
 // the text is decoded once, straight into its packed buffer, which is then trimmed. The codes
-// of hidden blanks become U+FFFD.
-RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
-                     std::uint32_t* length) {
+// of hidden blanks become U+FFFD. Given notUtf8, UTF-8 is decoded strictly: bytes that are
+// not UTF-8 fail the line with *notUtf8 set.
+RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding, std::uint32_t* length,
+                     bool* notUtf8 = nullptr) {
     const bool wide = encoding == EncodingUtf16;
     const std::size_t room = wide ? n / 2 : n;
     if (room >= 0x7FFFFFFF) return nullptr;
@@ -100,10 +101,12 @@ RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
         }
     } else {
         const ce::UINT codePage = encoding == EncodingUtf8 ? ce::CP_UTF8 : ce::CP_ACP;
-        const ce::DWORD flags = encoding == EncodingUtf8 ? 0 : ce::MB_PRECOMPOSED;
+        ce::DWORD flags = encoding == EncodingUtf8 ? 0 : ce::MB_PRECOMPOSED;
+        if (notUtf8 && encoding == EncodingUtf8) flags |= ce::MB_ERR_INVALID_CHARS;
         const int decoded = ce::MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(n),
                                                     r->text, static_cast<int>(room));
         if (decoded <= 0) {
+            if (notUtf8) *notUtf8 = ce::GetLastError() == ce::ERROR_NO_UNICODE_TRANSLATION;
             FreeRealLine(r);
             return nullptr;
         }
@@ -122,9 +125,10 @@ RealLine* DecodeLine(const char* bytes, std::size_t n, std::int32_t encoding,
 
 // Decodes one line and appends it to the chain with its row, measuring its width.
 bool AppendLine(LineChain& chain, const char* bytes, std::size_t n, std::int32_t encoding,
-                ce::HDC dc) {
+                ce::HDC dc, bool* notUtf8 = nullptr, std::uint32_t* units = nullptr) {
     std::uint32_t length = 0;
-    RealLine* r = DecodeLine(bytes, n, encoding, &length);
+    RealLine* r = DecodeLine(bytes, n, encoding, &length, notUtf8);
+    if (units) *units = length;
     DisplayLine* row = r ? AllocDisplayLine() : nullptr;
     if (!row) {
         FreeRealLine(r);
@@ -179,77 +183,40 @@ std::size_t WithoutCarriageReturns(const char* bytes, std::size_t n, bool wide) 
     return n;
 }
 
-// What a line's bytes are as UTF-8.
-enum class Utf8Kind { Ascii, MultiByte, Invalid };
-
-// Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
-Utf8Kind ClassifyUtf8(const char* bytes, std::size_t n) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    std::size_t i = 0;
-    // Most lines are ASCII: eight bytes at a time until the first byte with its high bit set.
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ull) break;
-    }
-    bool multiByte = false;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t more;
-        unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return Utf8Kind::Invalid;
-        }
-        if (n - i <= more || p[i + 1] < lo || p[i + 1] > hi) return Utf8Kind::Invalid;
-        for (std::size_t k = 2; k <= more; ++k)
-            if ((p[i + k] & 0xC0) != 0x80) return Utf8Kind::Invalid;
-        multiByte = true;
-        i += more + 1;
-    }
-    return multiByte ? Utf8Kind::MultiByte : Utf8Kind::Ascii;
-}
+// What the lines of a file read so far were as UTF-8.
+enum class Utf8Seen { Ascii, MultiByte, Invalid };
 
 // What reading found out about the file besides its lines.
 struct FileFacts {
     // In: the file, read as ANSI, is to be taken as UTF-8 when all of it is UTF-8 with at least
     // one multi-byte sequence. Out: what its lines were as UTF-8 (Invalid once one was not).
     bool guessUtf8 = false;
-    Utf8Kind utf8 = Utf8Kind::Ascii;
+    Utf8Seen utf8 = Utf8Seen::Ascii;
     bool bareFeed = false;     // a line ended with LF alone
     bool carriageFeed = false; // a line ended with CR LF (or more CRs)
 };
 
 // ReadLines' answer when a file taken as UTF-8 so far turns out not to be: read it again.
-// Neither an ErrorCode nor an encoding, as GuessedEncoding gives it in place of one.
-constexpr int ReadAgainAsAnsi = 1000;
+constexpr int ReadAgainAsAnsi = 1000; // neither an ErrorCode nor 0
 
-// The encoding to decode a line in while guessing: lines are ANSI until the first line with a
-// multi-byte sequence, UTF-8 after it; ASCII lines read the same either way.
-int GuessedEncoding(FileFacts& facts, const char* bytes, std::size_t n) {
-    if (facts.utf8 == Utf8Kind::Invalid) return EncodingAnsi;
-    const Utf8Kind kind = ClassifyUtf8(bytes, n);
-    if (kind == Utf8Kind::Invalid) {
-        // Lines read as UTF-8 would read otherwise as ANSI.
-        if (facts.utf8 == Utf8Kind::MultiByte) return ReadAgainAsAnsi;
-        facts.utf8 = Utf8Kind::Invalid;
-        return EncodingAnsi;
+// Appends a line of a file whose encoding is being guessed: decoded strictly as UTF-8 while
+// its lines are (ASCII reads the same in both), as ANSI from the first line that is not. 0,
+// ErrNoMemory, or ReadAgainAsAnsi when lines with multi-byte sequences were read as UTF-8.
+int AppendGuessedLine(LineChain& chain, FileFacts& facts, const char* bytes, std::size_t n,
+                      ce::HDC dc) {
+    if (facts.utf8 != Utf8Seen::Invalid) {
+        bool notUtf8 = false;
+        std::uint32_t units = 0;
+        if (AppendLine(chain, bytes, n, EncodingUtf8, dc, &notUtf8, &units)) {
+            // Only a multi-byte sequence gives fewer units than bytes.
+            if (units < n) facts.utf8 = Utf8Seen::MultiByte;
+            return 0;
+        }
+        if (!notUtf8) return ErrNoMemory;
+        if (facts.utf8 == Utf8Seen::MultiByte) return ReadAgainAsAnsi;
+        facts.utf8 = Utf8Seen::Invalid;
     }
-    if (kind == Utf8Kind::MultiByte) facts.utf8 = Utf8Kind::MultiByte;
-    return facts.utf8 == Utf8Kind::MultiByte ? EncodingUtf8 : EncodingAnsi;
+    return AppendLine(chain, bytes, n, EncodingAnsi, dc) ? 0 : ErrNoMemory;
 }
 
 void Step(std::uint32_t amount, std::int32_t finished) {
@@ -300,16 +267,11 @@ int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& cha
             const std::size_t withFeed = length;
             length = WithoutCarriageReturns(bytes, length, wide);
             (length == withFeed ? facts.bareFeed : facts.carriageFeed) = true;
-            const int lineEncoding =
-                facts.guessUtf8 ? GuessedEncoding(facts, bytes, length) : encoding;
-            if (lineEncoding == ReadAgainAsAnsi) {
-                result = ReadAgainAsAnsi;
-                break;
-            }
-            if (!AppendLine(chain, bytes, length, lineEncoding, dc)) {
+            if (facts.guessUtf8)
+                result = AppendGuessedLine(chain, facts, bytes, length, dc);
+            else if (!AppendLine(chain, bytes, length, encoding, dc))
                 result = ErrNoMemory;
-                break;
-            }
+            if (result != 0) break;
             line.length = 0;
             pos = feed + (wide ? 2 : 1);
         }
@@ -317,11 +279,9 @@ int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& cha
     }
     // What follows the last line feed is the last line: empty when the file ends with one.
     if (result == 0) {
-        const int lineEncoding =
-            facts.guessUtf8 ? GuessedEncoding(facts, line.bytes, line.length) : encoding;
-        if (lineEncoding == ReadAgainAsAnsi)
-            result = ReadAgainAsAnsi;
-        else if (!AppendLine(chain, line.bytes, line.length, lineEncoding, dc))
+        if (facts.guessUtf8)
+            result = AppendGuessedLine(chain, facts, line.bytes, line.length, dc);
+        else if (!AppendLine(chain, line.bytes, line.length, encoding, dc))
             result = ErrNoMemory;
     }
     ce::LocalFree(chunk);
@@ -427,7 +387,7 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     d->path = pathCopy;
     d->encoding = used;
     d->fileFlags = 0;
-    if (facts.guessUtf8 && facts.utf8 == Utf8Kind::MultiByte) {
+    if (facts.guessUtf8 && facts.utf8 == Utf8Seen::MultiByte) {
         d->encoding = EncodingUtf8;
         d->fileFlags |= FileUtf8WithoutMark;
     }
