@@ -195,7 +195,9 @@ def main():
         ov = median(rows["ours"])
         vv = median(rows["vim"]) if rows["vim"] else None
         vh = median(rows["vimH"]) if rows["vimH"] else None
-        print(f"  {label}: ours {ov:.4f} s" +
+        p99 = median(rows["p99"])
+        print(f"  {label}: ours {ov:.6f} s {median(rows['rss']) / 1e6:.0f} MB" +
+              (f" p99 {p99 * 1e6:.0f} us" if p99 > 0 else "") +
               (f", vim {vv:.4f} s, vim huge pages {vh:.4f} s" if vv else ""),
               file=sys.stderr, flush=True)
 
