@@ -173,7 +173,7 @@ def main():
     for label, args, vim_run, key in S:
         if a.only and a.only not in label:
             continue
-        rows = {"ours": [], "p99": [], "rss": [], "extra": {}}
+        rows = {"ours": [], "p99": [], "p99cpu": [], "rss": [], "extra": {}}
         for side in ("vim", "vimrss", "vimH", "vimHrss"):
             rows[side] = []
         for _ in range(a.runs):
@@ -183,6 +183,7 @@ def main():
             vals, rss = ours(a.binary, args, scratch)
             rows["ours"].append(vals[key] if key != "median_us" else vals[key] / 1e6)
             rows["p99"].append(vals.get("p99_us", 0) / 1e6)
+            rows["p99cpu"].append(vals.get("p99_cpu_us", 0) / 1e6)
             rows["rss"].append(rss)
             rows["extra"] = vals
             if vim_run:
@@ -197,7 +198,8 @@ def main():
         vh = median(rows["vimH"]) if rows["vimH"] else None
         p99 = median(rows["p99"])
         print(f"  {label}: ours {ov:.6f} s {median(rows['rss']) / 1e6:.0f} MB" +
-              (f" p99 {p99 * 1e6:.0f} us" if p99 > 0 else "") +
+              (f" p99 {p99 * 1e6:.0f} us (cpu {median(rows['p99cpu']) * 1e6:.0f} us)"
+               if p99 > 0 else "") +
               (f", vim {vv:.4f} s, vim huge pages {vh:.4f} s" if vv else ""),
               file=sys.stderr, flush=True)
 
@@ -264,6 +266,8 @@ def main():
             if label in p99_bound:
                 b = p99_bound[label]
                 target += f" (<= {b * 1e6:.0f} us: {'met' if p99 <= b else 'NOT met'})"
+            # The processor time alone: what the keystroke cost when it kept the processor.
+            target += f", cpu p99 {median(r['p99cpu']) * 1e6:.0f} us"
         mb = lambda xs: f"{median(xs) / 1e6:7.0f}" if xs else f"{'':7s}"
         print(f"{label:40s} {unit(ov):>10s} {unit(vv) if vv else '':>10s} "
               f"{unit(vh) if vh else '':>10s} {ratio} {median(r['rss']) / 1e6:8.0f} "

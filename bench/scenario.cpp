@@ -12,8 +12,8 @@
 //                   (WF_EACH=1 in the environment prints each keystroke's time to stderr)
 //
 // Prints "seconds=<time of the operation>" (and for keystrokes the median and the 99th
-// percentile in microseconds), plus the lines and rows of the Document, and exits 0; any failure
-// of the operation exits 1 with a message.
+// percentile in microseconds, and the 99th percentile of the processor time), plus the lines and
+// rows of the Document, and exits 0; any failure of the operation exits 1 with a message.
 #include "editor/editor_api.h"
 #include "platform/aygshell.h"
 #include "platform/device.h"
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -245,22 +246,30 @@ void Keystrokes(ce::HWND editor, const Options& o) {
     ce::SendMessageW(editor, wf::EDM_SHOW_CARET, 0, 0);
     ce::device::PumpUntilIdle();
     const ce::WPARAM ch = o.op == "type" ? u'a' : o.op == "backspace" ? 0x08 : 0x0D;
-    std::vector<double> us;
+    // Wall time, and the processor time the process was given: on a loaded machine a keystroke
+    // that loses the processor shows as a slow one in the first only.
+    std::vector<double> us, cpuUs;
     us.reserve(static_cast<std::size_t>(o.count));
+    cpuUs.reserve(static_cast<std::size_t>(o.count));
     const Clock::time_point all = Clock::now();
     for (long i = 0; i < o.count; ++i) {
         // Typing a word and a space now and then, so that rows rewrap as they do when writing.
         const ce::WPARAM c = o.op == "type" && i % 6 == 5 ? u' ' : ch;
+        const std::clock_t cpu = std::clock();
         const Clock::time_point t = Clock::now();
         ce::SendMessageW(editor, ce::WM_CHAR, c, 1);
         us.push_back(Seconds(t) * 1e6);
-        if (std::getenv("WF_EACH")) std::fprintf(stderr, "%ld %.1f\n", i, us.back());
+        cpuUs.push_back(static_cast<double>(std::clock() - cpu) * 1e6 / CLOCKS_PER_SEC);
+        if (std::getenv("WF_EACH"))
+            std::fprintf(stderr, "%ld %.1f cpu %.1f\n", i, us.back(), cpuUs.back());
     }
     const double total = Seconds(all);
-    std::sort(us.begin(), us.end());
-    const double median = us.empty() ? 0 : us[us.size() / 2];
-    const double p99 = us.empty() ? 0 : us[std::min(us.size() - 1, us.size() * 99 / 100)];
-    std::printf("median_us=%.2f p99_us=%.2f ", median, p99);
+    auto percentile = [](std::vector<double>& v, std::size_t per100) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * per100 / 100)];
+    };
+    const double median = percentile(us, 50), p99 = percentile(us, 99);
+    std::printf("median_us=%.2f p99_us=%.2f p99_cpu_us=%.2f ", median, p99, percentile(cpuUs, 99));
     Report(editor, total);
 }
 
