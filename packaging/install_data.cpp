@@ -15,7 +15,7 @@
 
 namespace {
 
-// ---- PNG with stored (uncompressed) deflate blocks: small icons, no library needed ----
+// ---- PNG, written here: small icons need no library ----
 
 std::uint32_t Crc(const std::uint8_t* p, std::size_t n, std::uint32_t c = 0xFFFFFFFFu) {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -47,7 +47,101 @@ void Chunk(std::vector<std::uint8_t>& png, const char* type,
     Put32(png, Crc(body.data(), body.size()) ^ 0xFFFFFFFFu);
 }
 
-// RGBA rows, each led by filter byte 0, wrapped in zlib stored blocks.
+// ---- deflate with the fixed Huffman codes; matches are looked for one pixel back and one
+// row up, which is where a drawn icon repeats itself ----
+
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<std::uint8_t>* out) : out_(out) {}
+    void Bits(std::uint32_t value, int count) { // least significant bit first
+        for (int i = 0; i < count; ++i)
+            Bit((value >> i) & 1);
+    }
+    void Code(std::uint32_t code, int length) { // Huffman codes go most significant bit first
+        for (int i = length - 1; i >= 0; --i)
+            Bit((code >> i) & 1);
+    }
+    void Flush() {
+        if (used_) out_->push_back(current_);
+        current_ = 0;
+        used_ = 0;
+    }
+
+private:
+    void Bit(std::uint32_t bit) {
+        current_ = static_cast<std::uint8_t>(current_ | (bit << used_));
+        if (++used_ == 8) Flush();
+    }
+    std::vector<std::uint8_t>* out_;
+    std::uint8_t current_ = 0;
+    int used_ = 0;
+};
+
+void Literal(BitWriter& w, int symbol) {
+    if (symbol < 144)
+        w.Code(0x30 + symbol, 8);
+    else if (symbol < 256)
+        w.Code(0x190 + symbol - 144, 9);
+    else if (symbol < 280)
+        w.Code(symbol - 256, 7);
+    else
+        w.Code(0xC0 + symbol - 280, 8);
+}
+
+void Match(BitWriter& w, int length, int distance) {
+    static const int kLengthBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int kDistBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int kDistExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int l = 28;
+    while (kLengthBase[l] > length)
+        --l;
+    Literal(w, 257 + l);
+    w.Bits(static_cast<std::uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
+    int d = 29;
+    while (kDistBase[d] > distance)
+        --d;
+    w.Code(static_cast<std::uint32_t>(d), 5);
+    w.Bits(static_cast<std::uint32_t>(distance - kDistBase[d]), kDistExtra[d]);
+}
+
+void Deflate(const std::vector<std::uint8_t>& in, std::size_t stride,
+             std::vector<std::uint8_t>* out) {
+    BitWriter w(out);
+    w.Bits(1, 1); // the last block
+    w.Bits(1, 2); // fixed codes
+    const std::size_t distances[] = {4, stride};
+    for (std::size_t i = 0; i < in.size();) {
+        std::size_t best = 0, bestDistance = 0;
+        for (std::size_t d : distances) {
+            if (d > i || d > 32768) continue;
+            std::size_t n = 0;
+            while (n < 258 && i + n < in.size() && in[i + n] == in[i + n - d])
+                ++n;
+            if (n > best) {
+                best = n;
+                bestDistance = d;
+            }
+        }
+        if (best >= 3) {
+            Match(w, static_cast<int>(best), static_cast<int>(bestDistance));
+            i += best;
+        } else {
+            Literal(w, in[i]);
+            ++i;
+        }
+    }
+    Literal(w, 256);
+    w.Flush();
+}
+
+// RGBA rows, each led by filter byte 0, deflated in a zlib stream.
 std::vector<std::uint8_t> Png(int size, const std::vector<std::uint32_t>& argb) {
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < size; ++y) {
@@ -60,19 +154,7 @@ std::vector<std::uint8_t> Png(int size, const std::vector<std::uint32_t>& argb) 
         }
     }
     std::vector<std::uint8_t> z{0x78, 0x01};
-    for (std::size_t at = 0; at < raw.size() || raw.empty();) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        const bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<std::uint8_t>(n));
-        z.push_back(static_cast<std::uint8_t>(n >> 8));
-        z.push_back(static_cast<std::uint8_t>(~n));
-        z.push_back(static_cast<std::uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-        if (last) break;
-    }
+    Deflate(raw, static_cast<std::size_t>(size) * 4 + 1, &z);
     std::uint32_t a = 1, b = 0;
     for (std::uint8_t c : raw) {
         a = (a + c) % 65521;
