@@ -24,9 +24,10 @@ fi
 if [[ " ${WF_DEPS_EXTRA:-} " == *" package "* ]]; then
     packages+=(dpkg-dev file)
 fi
-# `make bench-compare` runs vim beside the editor and reads peak memory from GNU time.
+# `make bench-compare` runs vim beside the editor and reads peak memory from GNU time; the
+# start-up comparison starts gvim and SciTE in Xvfb (as programs, from outside).
 if [[ " ${WF_DEPS_EXTRA:-} " == *" bench "* ]]; then
-    packages+=(vim time python3)
+    packages+=(vim time python3 vim-gtk3 scite)
 fi
 
 missing=()
