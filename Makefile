@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps configure build run test test-sanitize bench bench-compare clean install deb \
+.PHONY: all deps configure build run test test-sanitize bench bench-compare clean install deb docs \
 	fuzz fuzz-build fuzz-libfuzzer fuzz-smoke fuzz-model
 
 all: build
@@ -79,12 +79,24 @@ RUNS ?= 5
 COMPARE_ARGS ?=
 bench-compare: configure
 	@WF_DEPS_EXTRA=bench scripts/deps.sh
-	cmake --build $(BUILD) -j $(JOBS) --target wf_scenario
+	cmake --build $(BUILD) -j $(JOBS) --target wf_scenario wrenfold
 	@if ! (cd $(CORPUS) 2>/dev/null && sha256sum --quiet -c SHA256SUMS >/dev/null 2>&1); then \
 		echo "bench-compare: generating the corpus in $(CORPUS)"; \
 		python3 bench/gen_corpus.py $(CORPUS); \
 	fi
 	python3 bench/compare.py $(BUILD)/bench/wf_scenario $(CORPUS) --runs $(RUNS) $(COMPARE_ARGS)
+	python3 bench/ui_latency.py $(BUILD)/src/app/wrenfold $(CORPUS) --runs $(RUNS)
+	python3 bench/startup.py $(BUILD)/src/app/wrenfold $(CORPUS) --runs $(RUNS)
+
+# The user guide's screenshots (docs/images/), made by the scripts in docs/ on the headless
+# program with a program folder of its own.
+docs: build
+	@for s in docs/*.wfs; do \
+		home=$$(mktemp -d) && \
+		(cd docs && $(CURDIR)/$(BUILD)/src/app/wrenfold --home "$$home" --headless \
+			--script "$$(basename "$$s")") ; code=$$?; rm -rf "$$home"; \
+		[ $$code -eq 0 ] || exit $$code; echo "docs: $$s"; \
+	done
 
 # Installs into PREFIX (default /usr/local; DESTDIR is honoured as usual).
 PREFIX ?= /usr/local
