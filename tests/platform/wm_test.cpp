@@ -4,6 +4,7 @@
 #include "support/device_fixture.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace wf::test {
 namespace {
@@ -213,6 +214,12 @@ TEST_F(WindowManager, CaretIsAnOverlayThatBlinksAndLeavesNoPixels) {
     EXPECT_EQ(Pixel(41, 45), 0xFFFFFFu);
     DestroyCaret();
     EXPECT_FALSE(ShowCaret(w));
+    // A caret of any size (a width from a setting) is cut at the client area's edge.
+    ASSERT_TRUE(CreateCaret(w, nullptr, INT_MAX, INT_MAX));
+    SetCaretPos(10, 10);
+    ShowCaret(w);
+    EXPECT_EQ(Pixel(99, 99), 0x000000u);
+    EXPECT_EQ(Pixel(9, 9), 0xFFFFFFu);
 }
 
 TEST_F(WindowManager, DoubleTapNeedsTheClassStyleAndFallsWithinTimeAndDistance) {

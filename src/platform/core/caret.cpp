@@ -66,8 +66,11 @@ BOOL CreateCaret(HWND h, HBITMAP, int width, int height) {
     detail::CaretState& c = WM().caret;
     c = detail::CaretState{};
     c.owner = h;
-    c.width = width > 0 ? width : 1;
-    c.height = height > 0 ? height : 1;
+    // Sizes come from settings: beyond any screen they are cut, so that the caret's rectangle
+    // never overflows.
+    constexpr int MaxCaretSize = 0x7FFF;
+    c.width = std::clamp(width, 1, MaxCaretSize);
+    c.height = std::clamp(height, 1, MaxCaretSize);
     c.hideCount = 1;
     RestartBlink();
     return TRUE;
