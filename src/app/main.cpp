@@ -1,66 +1,66 @@
-// Entry point of the desktop program: reads the options, starts the device, opens the desktop
-// window and runs the program's message loop.
+// Entry point of the desktop program: reads the options, prepares the program folder, hands the
+// file to a running instance or starts the device, the desktop window and Wrenfold itself.
 #include "app/options.h"
 #include "platform/device.h"
 #include "platform/sdl_backend.h"
 #include "platform/win.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace ce;
 
 namespace {
 
-// Until the editor's shell is in place the program shows a small typing window.
-std::u16string g_typed = u"Wrenfold — наберите текст (Type here)\r";
+// The per-user program folder: --home, WRENFOLD_HOME, $XDG_CONFIG_HOME/wrenfold or
+// ~/.config/wrenfold; made private (0700) when missing.
+std::string ProgramFolder(const std::string& home, std::string* error) {
+    namespace fs = std::filesystem;
+    std::string dir = home;
+    if (dir.empty())
+        if (const char* v = std::getenv("WRENFOLD_HOME"); v && *v) dir = v;
+    if (dir.empty()) {
+        if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
+            dir = std::string(x) + "/wrenfold";
+        else if (const char* h = std::getenv("HOME"); h && *h)
+            dir = std::string(h) + "/.config/wrenfold";
+        else
+            dir = ".wrenfold";
+    }
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(dir), ec);
+    if (ec) {
+        *error = dir + ": " + ec.message();
+        return {};
+    }
+    p = p.lexically_normal();
+    if (!fs::exists(p, ec)) {
+        fs::create_directories(p, ec);
+        if (!ec) fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    if (ec || !fs::is_directory(p, ec)) {
+        *error = p.string() + ": not a folder the program can use" +
+                 (ec ? " (" + ec.message() + ")" : std::string());
+        return {};
+    }
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
 
-LRESULT CALLBACK_DemoProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    static HFONT font;
-    switch (msg) {
-    case WM_CREATE: {
-        LOGFONTW lf{};
-        lf.lfHeight = -MulDiv(11, GetDeviceCaps(nullptr, LOGPIXELSY), 72);
-        lf.lfWeight = FW_NORMAL;
-        const char16_t face[] = u"DejaVu Sans";
-        for (int i = 0; face[i]; ++i)
-            lf.lfFaceName[i] = face[i];
-        font = CreateFontIndirectW(&lf);
-        return 0;
-    }
-    case WM_CHAR:
-        if (w == 0x08) {
-            if (!g_typed.empty()) g_typed.pop_back();
-        } else if (w == 0x1B) {
-            PostMessageW(h, WM_CLOSE, 0, 0);
-        } else {
-            g_typed += static_cast<char16_t>(w);
-        }
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        HGDIOBJ old = SelectObject(dc, font);
-        RECT r;
-        GetClientRect(h, &r);
-        InflateRect(&r, -8, -8);
-        std::u16string shown;
-        for (char16_t c : g_typed)
-            shown += c == u'\r' ? u'\n' : c;
-        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
-                  DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-        SelectObject(dc, old);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_DESTROY:
-        DeleteObject(font);
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(h, msg, w, l);
-    }
+std::string Utf8(const std::u16string& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                            nullptr, nullptr);
+    return out;
 }
 
 } // namespace
@@ -75,30 +75,40 @@ int main(int argc, char** argv) {
         std::fputs(wf::app::kUsage, stdout);
         return 0;
     }
-    device::Start(options.profile);
+    std::string error;
+    const std::string folder = ProgramFolder(options.home, &error);
+    if (folder.empty()) {
+        std::fprintf(stderr, "wrenfold: %s\n", error.c_str());
+        return 1;
+    }
+    device::Profile& profile = options.profile;
+    profile.programDir = folder;
+    profile.instanceGroup = wf::app::InstanceGroupOf(folder);
+    std::vector<std::u16string> args;
+    if (!wf::app::ProgramArguments(profile.args, &args, &error)) {
+        std::fprintf(stderr, "wrenfold: %s\n", error.c_str());
+        return 2;
+    }
+    profile.args = args;
+
+    device::Start(profile);
+    wf::res::InstallProgramResources();
+    // A second start gives its file to the running program and ends without a window.
+    if (wf::HandOffToRunningInstance()) {
+        device::Stop();
+        return 0;
+    }
     if (!sdl::Open(options.display)) {
         device::Stop();
         return 1;
     }
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = CALLBACK_DemoProc;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = u"WFMainWindow";
-    RegisterClassW(&wc);
-    HWND main =
-        CreateWindowExW(0, u"WFMainWindow", u"Wrenfold", WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                        nullptr, GetModuleHandleW(nullptr), nullptr);
-    int code = 1;
-    if (main) {
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        code = static_cast<int>(msg.wParam);
-    }
+    device::SetCloseHandler([] { wf::RequestClose(); });
+    wf::SetDesktopTitleHook([](const std::u16string& title) { sdl::SetTitle(Utf8(title)); });
+    int code = 0;
+    if (wf::StartProgram(GetModuleHandleW(nullptr), SW_SHOW)) code = wf::RunMessageLoop();
+    wf::SetDesktopTitleHook(nullptr);
     sdl::Close();
     device::Stop();
+    wf::ResetShellState();
     return code;
 }

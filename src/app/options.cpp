@@ -3,8 +3,10 @@
 
 #include "platform/kernel.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace wf::app {
@@ -15,8 +17,12 @@ const char* const kUsage =
     "  --size WxH       device screen size in pixels (default 480x640)\n"
     "  --dpi N          device dots per inch (default 96)\n"
     "  --codepage N     the device's ANSI code page (default 1251)\n"
+    "  --home DIR       the program folder (settings, recent files; default\n"
+    "                   $XDG_CONFIG_HOME/wrenfold or ~/.config/wrenfold)\n"
     "  --help           this text\n"
-    "Environment: WF_SCALE, WF_SIZE, WF_DPI, WF_CODEPAGE give the same defaults.\n";
+    "Environment: WF_SCALE, WF_SIZE, WF_DPI, WF_CODEPAGE give the same defaults;\n"
+    "WRENFOLD_HOME names the program folder when --home is not given.\n"
+    "A second start hands its file to the program already running with the same folder.\n";
 
 namespace {
 
@@ -60,6 +66,11 @@ bool Apply(Options& o, std::string_view name, std::string_view value) {
         int cp = 0;
         if (ParseInt(value, 1, 65535, &cp) && ce::IsValidCodePage(static_cast<ce::UINT>(cp))) {
             p.ansiCodePage = static_cast<ce::UINT>(cp);
+            return true;
+        }
+    } else if (name == "home") {
+        if (!value.empty()) {
+            o.home = std::string(value);
             return true;
         }
     } else {
@@ -113,6 +124,45 @@ Options ParseOptions(int argc, char** argv) {
     for (; i < argc; ++i)
         o.profile.args.push_back(FromUtf8(argv[i]));
     return o;
+}
+
+bool ProgramArguments(const std::vector<std::u16string>& given, std::vector<std::u16string>* out,
+                      std::string* error) {
+    out->clear();
+    for (const std::u16string& arg : given) {
+        if (arg.find(u'"') != std::u16string::npos) {
+            *error = "a file name with a double quote cannot be opened";
+            return false;
+        }
+        std::u16string path = arg;
+        if (!path.empty() && path[0] != u'/') {
+            // Against this process's working folder, also when the file goes to another instance.
+            std::error_code ec;
+            const std::filesystem::path cwd = std::filesystem::current_path(ec);
+            if (!ec) {
+                const std::u8string base = cwd.u8string();
+                const std::string utf8(base.begin(), base.end());
+                std::u16string prefix = FromUtf8(utf8.c_str());
+                if (!prefix.empty() && prefix.back() != u'/') prefix += u'/';
+                path = prefix + path;
+            }
+        }
+        out->push_back(given.size() > 1 ? u"\"" + path + u"\"" : path);
+    }
+    return true;
+}
+
+std::string InstanceGroupOf(const std::string& folder) {
+    std::uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (const unsigned char c : folder) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string name = "home-";
+    for (int i = 15; i >= 0; --i)
+        name += digits[(h >> (i * 4)) & 0xF];
+    return name;
 }
 
 } // namespace wf::app

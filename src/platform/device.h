@@ -33,6 +33,9 @@ struct Profile {
     // processes): empty = $XDG_RUNTIME_DIR/wrenfold or /tmp/wrenfold-<uid>; "-" = nowhere.
     // The directory must be the user's own and private (mode 0700); it is made if missing.
     std::string instanceDir;
+    // Processes with different groups never find each other: their sockets live in a folder of
+    // this name inside the instance directory (letters, digits, '-' and '_' only; empty = none).
+    std::string instanceGroup;
 };
 
 // Starts the device with the profile: a blank screen, empty queues, the given clock.
@@ -71,6 +74,13 @@ bool PumpUntilIdle(int* exitCode = nullptr);
 // Registers a hook that runs when the message loop would block (the SDL backend polls its
 // events here). Return false to stop waiting (e.g. the desktop window was closed).
 void SetIdleHook(std::function<bool(int timeoutMs)> hook);
+
+// ---- ending ----
+// A request from outside the program to end it (the desktop window's close button, a signal, a
+// script): runs the handler the entry point set, else posts WM_CLOSE to the active window.
+// False when there is nobody to ask. Stop() forgets the handler.
+void SetCloseHandler(std::function<void()> handler);
+bool RequestClose();
 
 // ---- the screen ----
 // Composites every visible top-level window (and the caret overlay) into the framebuffer.

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Without a display the program says so in one line and exits non-zero.
 exe="$1"
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" 2>&1 </dev/null)
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --home "$home" 2>&1 </dev/null)
 code=$?
 [ "$code" -ne 0 ] || { echo "expected a failure, got exit 0"; exit 1; }
 echo "$out" | grep -q "cannot open a window" || { echo "unexpected output: $out"; exit 1; }

@@ -1,25 +1,29 @@
 #!/bin/sh
 # Runs the desktop program in a real X server (Xvfb): the window appears, takes a click and
-# typed text, and closes when asked.
+# typed text; a signal asking it to end goes through its close path (the save prompt), and
+# answering "Нет" ends it.
 set -u
 exe="$1"
 if [ -z "${WF_IN_XVFB:-}" ]; then
     WF_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 800x800x24" "$0" "$@"
 fi
-"$exe" --size 480x640 &
+home=$(mktemp -d)
+"$exe" --size 480x640 --home "$home" &
 pid=$!
-trap 'kill $pid 2>/dev/null' EXIT
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Wrenfold$' | head -n 1)
+trap 'kill -KILL $pid 2>/dev/null; rm -rf "$home"' EXIT
+wid=$(timeout 20 xdotool search --sync --onlyvisible --class '^wrenfold$' | head -n 1)
 [ -n "$wid" ] || { echo "no window appeared"; exit 1; }
 xdotool mousemove --window "$wid" 100 200 click 1
 xdotool type --delay 20 "hello"
 sleep 0.3
-xdotool key --window "$wid" Escape
+kill -TERM $pid
+sleep 1
+kill -0 $pid 2>/dev/null || { echo "the program ended without asking to save"; exit 1; }
+xdotool key --window "$wid" Tab Return
 i=0
 while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 if kill -0 $pid 2>/dev/null; then echo "the program did not exit"; exit 1; fi
 wait $pid
 code=$?
-trap - EXIT
 [ $code -eq 0 ] || { echo "exit code $code"; exit 1; }
 echo "ok"

@@ -4,6 +4,7 @@
 #include "platform/internal/device_state.h"
 #include "platform/internal/wm_state.h"
 #include "platform/kernel.h"
+#include "platform/winuser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +39,25 @@ void ResetWM() {
 namespace device {
 using detail::WM;
 
+namespace {
+std::function<void()> g_closeHandler;
+} // namespace
+
+void SetCloseHandler(std::function<void()> handler) {
+    g_closeHandler = std::move(handler);
+}
+
+bool RequestClose() {
+    if (g_closeHandler) {
+        g_closeHandler();
+        return true;
+    }
+    HWND active = GetActiveWindow();
+    if (!active) return false;
+    PostMessageW(active, WM_CLOSE, 0, 0);
+    return true;
+}
+
 void Start(const Profile& profile) {
     if (detail::Dev().running) Stop();
     detail::DeviceState& d = detail::Dev();
@@ -64,6 +84,7 @@ void Stop() {
     }
     for (auto fn : detail::StopHandlers())
         fn();
+    g_closeHandler = nullptr;
     detail::ResetWM();
     d.running = false;
 }

@@ -9,6 +9,9 @@
 #include "platform/winuser.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <clocale>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,16 @@ struct Backend {
     bool buttonDown = false;
 };
 Backend g;
+
+// Signals that ask the program to end take the close button's way; the handler only notes them.
+volatile sig_atomic_t g_signalled = 0;
+bool g_handlersInstalled = false;
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_savedActions[3];
+
+void NoteSignal(int) {
+    g_signalled = 1;
+}
 
 UINT VirtualKey(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
@@ -189,12 +202,8 @@ void Show() {
 // Returns false when the desktop asked to quit and nobody is there to ask.
 bool Handle(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: {
-        HWND active = GetActiveWindow();
-        if (!active) return false;
-        PostMessageW(active, WM_CLOSE, 0, 0);
-        return true;
-    }
+    case SDL_QUIT:
+        return device::RequestClose();
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const int w = std::max(120, e.window.data1 / g.scale),
@@ -260,10 +269,15 @@ bool Handle(const SDL_Event& e) {
 }
 
 bool Idle(int timeoutMs) {
+    if (g_signalled) {
+        g_signalled = 0;
+        if (!device::RequestClose()) return false;
+    }
     Show();
     SDL_Event e;
-    // Wake at least at the next timer (the caret blinks through one).
-    const int wait = timeoutMs < 0 ? 1000 : std::min(timeoutMs, 1000);
+    // Wake at least at the next timer (the caret blinks through one), and often enough to see
+    // a signal soon.
+    const int wait = timeoutMs < 0 ? 250 : std::min(timeoutMs, 250);
     if (!SDL_WaitEventTimeout(&e, std::max(1, wait))) return true;
     if (!Handle(e)) return false;
     while (SDL_PollEvent(&e))
@@ -276,6 +290,8 @@ bool Idle(int timeoutMs) {
 bool Open(const Options& options) {
     g.scale = std::max(1, options.scale);
     // Only real displays: SDL would otherwise settle for its invisible offscreen driver.
+    // The program's own handlers turn the end signals into a close request (below).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -299,6 +315,14 @@ bool Open(const Options& options) {
         Close();
         return false;
     }
+    g_signalled = 0;
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction a {};
+        a.sa_handler = NoteSignal;
+        sigemptyset(&a.sa_mask);
+        sigaction(kEndSignals[i], &a, &g_savedActions[i]);
+    }
+    g_handlersInstalled = true;
     SDL_StartTextInput();
     MirrorClipboard();
     detail::Shell().raised = [] { SDL_RaiseWindow(g.window); };
@@ -307,7 +331,26 @@ bool Open(const Options& options) {
     return true;
 }
 
+void SetTitle(const std::string& title) {
+    if (!g.window) return;
+    // X converts a title through the C library's character type: a title beyond ASCII needs a
+    // UTF-8 one for the moment (an ASCII title stays a plain string that every tool reads).
+    const bool ascii = std::all_of(title.begin(), title.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string saved;
+    if (!ascii) {
+        if (const char* current = std::setlocale(LC_CTYPE, nullptr)) saved = current;
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+    SDL_SetWindowTitle(g.window, title.c_str());
+    if (!ascii) std::setlocale(LC_CTYPE, saved.empty() ? "C" : saved.c_str());
+}
+
 void Close() {
+    if (g_handlersInstalled)
+        for (int i = 0; i < 3; ++i)
+            sigaction(kEndSignals[i], &g_savedActions[i], nullptr);
+    g_handlersInstalled = false;
     device::SetIdleHook(nullptr);
     detail::Shell().raised = nullptr;
     detail::SetClipboardChangedHook(nullptr);

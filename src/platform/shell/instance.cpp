@@ -8,6 +8,7 @@
 #include "platform/shell/shell_internal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -459,10 +460,26 @@ HWND Proxy(const std::string& path, std::uint64_t window) {
 
 } // namespace
 
+bool ValidGroup(const std::string& group) {
+    if (group.empty() || group.size() > 64) return false;
+    for (char c : group)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
 void StartInstances() {
     g_server = Server{};
-    const std::string dir = InstanceDir();
-    if (dir.empty() || !PrivateDir(dir) || !Listen(dir)) return;
+    std::string dir = InstanceDir();
+    if (dir.empty() || !PrivateDir(dir)) return;
+    if (const std::string& group = Dev().profile.instanceGroup; !group.empty()) {
+        if (!ValidGroup(group)) {
+            Complain("instance group '" + group + "' is not a plain name");
+            return;
+        }
+        dir += "/" + group;
+        if (!PrivateDir(dir)) return;
+    }
+    if (!Listen(dir)) return;
     g_server.dir = dir;
     Shell().poll = PollRequests;
     Shell().wait = WaitForRequests;

@@ -1,0 +1,207 @@
+// Error texts and the shell's two message boxes. The boxes read their text and caption from
+// two slots that ShowMessage fills just before it opens them (only one box is open at a time).
+#include "shell/messages.h"
+
+#include "resources/ids.h"
+#include "shell/shell.h"
+
+#include "platform/win.h"
+
+namespace wf {
+
+using namespace ce;
+
+namespace {
+
+const WCHAR* g_messageText = nullptr;
+const WCHAR* g_messageCaption = nullptr;
+
+HFONT SystemFont() {
+    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+void SetTextAndCaption(HWND dlg) {
+    HWND text = GetDlgItem(dlg, res::IdMessageText);
+    SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(SystemFont()), 0);
+    if (g_messageText) SetWindowTextW(text, g_messageText);
+    if (g_messageCaption) SetWindowTextW(dlg, g_messageCaption);
+}
+
+int Width(const RECT& r) {
+    return r.right - r.left;
+}
+int Height(const RECT& r) {
+    return r.bottom - r.top;
+}
+
+INT_PTR OkBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        HWND owner = GetParent(dlg);
+        SetTextAndCaption(dlg);
+        if (owner) {
+            // Centred on the owner's size; the owner's own position is not added.
+            RECT o, d;
+            GetWindowRect(owner, &o);
+            GetWindowRect(dlg, &d);
+            MoveWindow(dlg, (Width(o) - Width(d)) / 2, (Height(o) - Height(d)) / 2, Width(d),
+                       Height(d), FALSE);
+        }
+        return TRUE;
+    }
+    // Escape and the close box dismiss the box too, with the same answer as its one button.
+    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dlg, IDOK);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR YesNoCancelProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        HWND owner = GetParent(dlg);
+        HWND text = GetDlgItem(dlg, res::IdMessageText);
+        SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(SystemFont()), 0);
+        int tw = 0, th = 0;
+        if (g_messageText) {
+            HDC dc = GetDC(text);
+            HGDIOBJ old = SelectObject(dc, SystemFont());
+            SIZE size{};
+            GetTextExtentExPointW(dc, g_messageText, static_cast<int>(wcslen(g_messageText)), -1,
+                                  nullptr, nullptr, &size);
+            SelectObject(dc, old);
+            ReleaseDC(text, dc);
+            tw = size.cx;
+            th = size.cy;
+            SetWindowTextW(text, g_messageText);
+        }
+        if (g_messageCaption) SetWindowTextW(dlg, g_messageCaption);
+        if (owner) {
+            RECT o, d;
+            GetWindowRect(owner, &o);
+            GetWindowRect(dlg, &d);
+            const int dw = Width(d), dh = Height(d);
+            // One more text line for each full dialog width the text covers.
+            int h = (dw > 0 ? tw / dw : 0) * th + dh;
+            if (h > Height(o)) h = Height(o);
+            MoveWindow(dlg, (Width(o) - dw) / 2, (Height(o) - h) / 2, dw, h, FALSE);
+        }
+        RECT client;
+        GetClientRect(dlg, &client);
+        const int W = Width(client), H = Height(client);
+        int cancelTop = H;
+        const int ids[3] = {IDYES, IDNO, IDCANCEL};
+        for (int i = 0; i < 3; ++i) {
+            HWND b = GetDlgItem(dlg, ids[i]);
+            RECT br;
+            GetClientRect(b, &br);
+            const int w = Width(br), bh = Height(br);
+            const int top = H - static_cast<int>(1.4 * bh);
+            const int x = (i * W) / 3 + (W / 3 - w) / 2;
+            MoveWindow(b, x, top, w, bh, TRUE);
+            if (ids[i] == IDCANCEL) cancelTop = top;
+        }
+        const int top = H / 5 < 24 ? H / 5 : 24;
+        RECT tr;
+        GetClientRect(text, &tr);
+        MoveWindow(text, 0, top, Width(tr), cancelTop - top, TRUE);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND) {
+        const int id = LOWORD(wParam);
+        if (id == IDYES || id == IDNO || id == IDCANCEL) {
+            EndDialog(dlg, id);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+} // namespace
+
+const WCHAR* ErrorCodeText(int code) {
+    switch (code) {
+    case ErrNoMemory:
+        return u"Ошибка выделения памяти!";
+    case ErrSeek:
+        return u"Ошибка перемещения в файле!";
+    case ErrSaveFile:
+        return u"Невозможно сохранить файл!";
+    case ErrInit:
+        return u"Ошибка инициализации";
+    case ErrCopy:
+        return u"Ошибка копирования";
+    case ErrSearch:
+        return u"Ошибка поиска!";
+    case ErrTooManyDocuments:
+        return u"Слишком много открытых документов!";
+    case ErrOpenFile:
+        return u"Невозможно открыть файл!";
+    case ErrCreateBrush:
+        return u"Невозможно создать кисть!";
+    case ErrRegisterClass:
+        return u"Невозможно зарегистрировать класс окна!";
+    case ErrAssociate:
+        return u"Невозможно ассоциировать расширение!";
+    case ErrDeassociate:
+        return u"Невозможно деассоциировать расширение!";
+    case ErrExtendMenu:
+        return u"Невозможно дополнить меню!";
+    case ErrSaveSettings:
+        return u"Невозможно сохранить настройки!";
+    case ErrSaveRecent:
+        return u"Невозможно сохранить недавние";
+    case ErrApplyFont:
+        return u"Невозможно применить шрифт!";
+    case ErrQuickInsertMenu:
+        return u"Были ошибки во время сохдания меню вставки";
+    default:
+        return nullptr;
+    }
+}
+
+INT_PTR ShowErrorCode(HWND owner, int code) {
+    const WCHAR* text = ErrorCodeText(code);
+    if (!text) return 0;
+    return ShowMessage(owner, text, code == ErrSaveSettings ? u"Предупреждение" : u"Ошибка",
+                       MessageKindOk);
+}
+
+DWORD ShowSystemError(DWORD error) {
+    if (error == 0) return 0;
+    WCHAR* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0,
+                   reinterpret_cast<LPWSTR>(&text), 32, nullptr);
+    MessageBoxW(mainState.mainWindow, text ? text : u"", u"Error", MB_OK);
+    if (text) LocalFree(text);
+    return error;
+}
+
+INT_PTR ShowMessage(HWND owner, const WCHAR* text, const WCHAR* caption, int kind) {
+    const WCHAR* name = nullptr;
+    DLGPROC proc = nullptr;
+    if (kind == MessageKindOk) {
+        name = res::DlgMessageOk;
+        proc = OkBoxProc;
+    } else if (kind == MessageKindYesNoCancel) {
+        name = res::DlgMessageYesNoCancel;
+        proc = YesNoCancelProc;
+    } else {
+        return 0;
+    }
+    HRSRC found = FindResourceW(mainState.instance, name, RT_DIALOG);
+    const auto* tmpl =
+        found
+            ? static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(mainState.instance, found)))
+            : nullptr;
+    if (!tmpl) return -1;
+    const WCHAR* savedText = g_messageText;
+    const WCHAR* savedCaption = g_messageCaption;
+    g_messageText = text;
+    g_messageCaption = caption;
+    const INT_PTR result = DialogBoxIndirectParamW(mainState.instance, tmpl, owner, proc, 0);
+    g_messageText = savedText;
+    g_messageCaption = savedCaption;
+    return result;
+}
+
+} // namespace wf

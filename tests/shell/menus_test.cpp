@@ -1,0 +1,58 @@
+// The menu bar and its menus as the user finds them, the accelerators of "MainAccel" and the
+// routing of the commands that are one editor message.
+#include "shell_fixture.h"
+
+#include "records/edm.h"
+#include "resources/ids.h"
+#include "shell/shell.h"
+
+namespace wf::test {
+namespace {
+
+class MenusTest : public ShellTest {};
+
+TEST_F(MenusTest, FileAndMenuDropDownsHoldEveryItemInOrder) {
+    Start();
+    using V = std::vector<std::u16string>;
+    EXPECT_EQ(Items(FileMenu()),
+              (V{u"Новый", u"-", u"Открыть...", u"Переоткрыть", u"Недавние", u"-", u"Сохранить",
+                 u"Сохранить как...", u"Закрыть", u"-", u"Правка", u"Вставка...", u"-", u"Выход"}));
+    EXPECT_EQ(Items(mainState.editSubmenu),
+              (V{u"Вырезать", u"Копировать", u"Вставить", u"Удалить", u"-", u"Выделить всё", u"-",
+                 u"Найти...", u"Заменить...", u"-", u"Отменить", u"Повторить"}));
+    EXPECT_EQ(Items(MainMenu()),
+              (V{u"Документы", u"-", u"Перенос слов", u"Автокоррекция", u"Перейти", u"-",
+                 u"Настройки...", u"Открывать в...", u"Сохранять в...", u"-", u"О программе"}));
+    // The encoding submenus show the configured choice; BOM starts checked.
+    EXPECT_TRUE(StateOf(MainMenu(), 150) & MF_CHECKED);
+    EXPECT_TRUE(StateOf(MainMenu(), 154) & MF_CHECKED);
+    EXPECT_TRUE(StateOf(MainMenu(), res::CmdBom) & MF_CHECKED);
+    // Without qinsert.txt the quick-insert item is greyed.
+    EXPECT_TRUE(StateOf(FileMenu(), res::CmdQuickInsert) & MF_GRAYED);
+}
+
+TEST_F(MenusTest, AcceleratorsReachTheirCommandsAndCtrlTTypesNothing) {
+    Start();
+    Ctrl('N');
+    Ctrl('N');
+    EXPECT_EQ(Titles(), (std::vector<std::u16string>{u"Untitled", u"Untitled1", u"Untitled2"}));
+    EXPECT_EQ(Current(), 2);
+    Ctrl(VK_TAB);
+    EXPECT_EQ(Current(), 0);
+    Ctrl(VK_TAB);
+    EXPECT_EQ(Current(), 1);
+    Ctrl('T');
+    EXPECT_FALSE(Modified(1));
+    Type(u"ab\r\ncd");
+    Ctrl('1');
+    DocumentPosition p{};
+    Editor(EDM_GET_POSITION, reinterpret_cast<WPARAM>(&p), 1);
+    EXPECT_EQ(p.displayLine, 0);
+    Ctrl('2');
+    Editor(EDM_GET_POSITION, reinterpret_cast<WPARAM>(&p), 1);
+    EXPECT_EQ(p.displayLine, 1);
+    EXPECT_EQ(p.displayOffset, 0);
+}
+
+} // namespace
+} // namespace wf::test

@@ -1,0 +1,67 @@
+// ErrorCodes as message boxes: which codes show what under which caption, and how the
+// Yes/No/Cancel box sizes itself to its text.
+#include "shell_fixture.h"
+
+#include "shell/messages.h"
+#include "shell/shell.h"
+
+namespace wf::test {
+namespace {
+
+class MessagesTest : public ShellTest {};
+
+TEST_F(MessagesTest, ErrorCodesShowTheirTextOrNothing) {
+    Start();
+    struct Case {
+        int code;
+        const char16_t* text; // null: nothing shown
+        const char16_t* caption;
+    } cases[] = {
+        {0, nullptr, nullptr},
+        {-20, nullptr, nullptr},
+        {-22, nullptr, nullptr},
+        {-23, nullptr, nullptr},
+        {-37, nullptr, nullptr},
+        {-15, nullptr, nullptr},
+        {5, nullptr, nullptr},
+        {-1, u"Ошибка выделения памяти!", u"Ошибка"},
+        {-7, u"Слишком много открытых документов!", u"Ошибка"},
+        {-33, u"Невозможно сохранить настройки!", u"Предупреждение"},
+        {-34, u"Невозможно сохранить недавние", u"Ошибка"},
+        {-36, u"Были ошибки во время сохдания меню вставки", u"Ошибка"},
+    };
+    for (const Case& c : cases) {
+        if (c.text) Expect({Answer(c.text, IDOK, c.caption)});
+        EXPECT_EQ(ShowErrorCode(mainState.mainWindow, c.code), c.text ? IDOK : 0) << c.code;
+        EXPECT_EQ(StepsLeft(), 0u) << c.code;
+    }
+    EXPECT_EQ(ShowMessage(mainState.mainWindow, u"x", u"y", 5), 0);
+}
+
+TEST_F(MessagesTest, YesNoCancelBoxGrowsWithItsTextUpToTheOwner) {
+    Start();
+    RECT owner;
+    GetWindowRect(mainState.mainWindow, &owner);
+    const int ownerWidth = owner.right - owner.left, ownerHeight = owner.bottom - owner.top;
+    auto measure = [&](const std::u16string& text) {
+        RECT box{};
+        Expect({[&box] {
+            GetWindowRect(ActiveDialog(), &box);
+            device::Key(VK_ESCAPE);
+        }});
+        EXPECT_EQ(ShowMessage(mainState.mainWindow, text.c_str(), u"?", MessageKindYesNoCancel),
+                  IDCANCEL);
+        return box;
+    };
+    const RECT small = measure(u"Да?");
+    const int width = small.right - small.left, height = small.bottom - small.top;
+    EXPECT_EQ(small.left, (ownerWidth - width) / 2);
+    // The synthetic face: 8 pixels a character, 16 a line. Three full widths add three lines.
+    const RECT wide = measure(std::u16string(static_cast<std::size_t>(width * 3 / 8 + 1), u'x'));
+    EXPECT_EQ(wide.bottom - wide.top, height + 3 * 16);
+    const RECT huge = measure(std::u16string(4000, u'x'));
+    EXPECT_EQ(huge.bottom - huge.top, ownerHeight);
+}
+
+} // namespace
+} // namespace wf::test

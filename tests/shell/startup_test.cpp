@@ -1,0 +1,142 @@
+// Start-up and the main window: the command line and its splitting, the hand-off of a second
+// start, the desktop title, the input panel, and a program folder whose path is too long.
+#include "shell_fixture.h"
+
+#include "records/edm.h"
+#include "resources/ids.h"
+#include "shell/shell.h"
+
+#include "platform/kernel.h"
+
+namespace wf::test {
+namespace {
+
+std::u16string U(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+std::vector<std::u16string> Split(const std::u16string& text) {
+    int count = -1;
+    WCHAR** args = SplitCommandLine(text.c_str(), &count);
+    std::vector<std::u16string> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(args[i]);
+    if (args) LocalFree(args);
+    return out;
+}
+
+TEST(SplitCommandLine, FollowsTheDeviceQuotingRules) {
+    using V = std::vector<std::u16string>;
+    struct Case {
+        std::u16string text;
+        V args;
+    } cases[] = {
+        {u"", V{}},
+        {u"  \t ", V{}},
+        {u"a.txt", V{u"a.txt"}},
+        // An unquoted first argument runs to the first quote, blanks included.
+        {u"/my files/a b.txt", V{u"/my files/a b.txt"}},
+        {u"  \"/q d/x.txt\"", V{u"/q d/x.txt"}},
+        {u"\"a\" b \"c d\"", V{u"a", u"b", u"c d"}},
+        // After an argument that ended at a quote, a trailing blank gives an empty argument.
+        {u"\"a\" ", V{u"a", u""}},
+        // After an argument that ended at a quote, unquoted ones end at blanks, quotes and all.
+        {u"x\"y z\" w", V{u"x", u"y", u"z\"", u"w"}},
+        {u"\"unterminated", V{u"unterminated"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Split(c.text), c.args) << std::string(c.text.begin(), c.text.end());
+}
+
+class StartupTest : public ShellTest {};
+
+TEST_F(StartupTest, CommandLineFileOpensWithTheSettingsFlags) {
+    const std::string path = WriteFile("with blank.txt", "hello");
+    // The device quotes an argument with a blank; only the first argument is opened.
+    Start({U(path), U(Folder() + "/second.txt")});
+    EXPECT_EQ(Titles(), std::vector<std::u16string>{u"with blank.txt"});
+    EXPECT_EQ(Text(), u"hello");
+    EXPECT_FALSE(StateOf(MainMenu(), res::CmdWordWrap) & MF_CHECKED);
+    EXPECT_EQ(Editor(EDM_GET_WORD_WRAP, 0), 0);
+}
+
+TEST_F(StartupTest, HandOffOpensTheFileAndChecksWhatItIsGiven) {
+    Start();
+    const std::string path = WriteFile("given.txt", "from outside");
+    const std::u16string wide = U(path);
+    auto send = [&](ULONG_PTR tag, const void* data, DWORD bytes) {
+        COPYDATASTRUCT cds{tag, bytes, const_cast<void*>(data)};
+        return SendMessageW(mainState.mainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    };
+    // Another tag, an empty path, and a path without its terminator inside the data: ignored.
+    EXPECT_EQ(send(1, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * 2)), 1);
+    EXPECT_EQ(send(0, u"", 2), 1);
+    EXPECT_EQ(send(0, wide.c_str(), static_cast<DWORD>(wide.size() * 2)), 1);
+    EXPECT_EQ(Titles(), std::vector<std::u16string>{u"Untitled"});
+    EXPECT_EQ(send(0, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * 2)), 1);
+    EXPECT_EQ(Titles(), std::vector<std::u16string>{u"given.txt"});
+    // A file that does not open is reported.
+    const std::u16string missing = U(Folder() + "/missing.txt");
+    Expect({Answer(u"Невозможно открыть файл!", IDOK)});
+    send(0, missing.c_str(), static_cast<DWORD>((missing.size() + 1) * 2));
+    EXPECT_EQ(Titles(), std::vector<std::u16string>{u"given.txt"});
+}
+
+TEST_F(StartupTest, ASecondStartHandsItsFileToTheRunningWindow) {
+    const std::string path = WriteFile("second.txt", "2");
+    Start({U(path)});
+    HWND first = mainState.mainWindow;
+    // The running window is found (here in the same device, as another process finds it); the
+    // second start creates nothing and the running window opens the file once more.
+    EXPECT_FALSE(StartProgram(GetModuleHandleW(nullptr), SW_SHOW));
+    Pump();
+    EXPECT_EQ(mainState.mainWindow, first);
+    EXPECT_EQ(Titles(), (std::vector<std::u16string>{u"second.txt", u"second.txt"}));
+}
+
+TEST_F(StartupTest, DesktopTitleFollowsTheCurrentDocument) {
+    static std::vector<std::u16string> titles;
+    titles.clear();
+    Start();
+    SetDesktopTitleHook([](const std::u16string& t) { titles.push_back(t); });
+    UpdateDesktopTitle();
+    Type(u"x");
+    UpdateDesktopTitle();
+    UpdateDesktopTitle(); // unchanged: not told again
+    Ctrl('N');
+    UpdateDesktopTitle();
+    SetDesktopTitleHook(nullptr);
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Untitled — Wrenfold", u"Untitled * — Wrenfold",
+                                                   u"Untitled1 — Wrenfold"}));
+}
+
+TEST_F(StartupTest, InputPanelShortensTheEditorAndOtherSettingChangesDoNothing) {
+    Start();
+    RECT before, after;
+    GetWindowRect(mainState.editor, &before);
+    SendMessageW(mainState.mainWindow, WM_SETTINGCHANGE, SPI_GETWORKAREA, 0);
+    GetWindowRect(mainState.editor, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    SipShowIM(SIPF_ON);
+    Pump();
+    SIPINFO si{};
+    si.cbSize = SIPINFO_DEVICE_SIZE;
+    SHSipInfo(SPI_GETSIPINFO, 0, &si, 0);
+    GetWindowRect(mainState.editor, &after);
+    EXPECT_EQ(after.bottom, si.rcSipRect.top);
+    SipShowIM(SIPF_OFF);
+    Pump();
+    GetWindowRect(mainState.editor, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+TEST_F(StartupTest, AProgramFolderPathTooLongIsRefusedNotCut) {
+    profile.programDir = Folder() + "/" + std::string(520, 'd');
+    Expect({Answer(u"Путь к папке программы длиннее 511 символов", IDOK)});
+    Launch();
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(mainState.editor, nullptr);
+}
+
+} // namespace
+} // namespace wf::test
