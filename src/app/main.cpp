@@ -5,6 +5,7 @@
 #include "platform/sdl_backend.h"
 #include "platform/win.h"
 #include "resources/resources.h"
+#include "script/script.h"
 #include "shell/shell.h"
 
 #include <cstdio>
@@ -98,16 +99,27 @@ int main(int argc, char** argv) {
         device::Stop();
         return 0;
     }
-    if (!sdl::Open(options.display)) {
-        device::Stop();
-        return 1;
-    }
     device::SetCloseHandler([] { wf::RequestClose(); });
-    wf::SetDesktopTitleHook([](const std::u16string& title) { sdl::SetTitle(Utf8(title)); });
+    if (options.headless) {
+        // Headless scripted runs: the driver works from the device's idle hook.
+        if (!wf::script::Start(options.script, [] { device::RequestClose(); })) {
+            device::Stop();
+            return 2;
+        }
+    } else {
+        if (!sdl::Open(options.display)) {
+            device::Stop();
+            return 1;
+        }
+        wf::SetDesktopTitleHook([](const std::u16string& title) { sdl::SetTitle(Utf8(title)); });
+    }
     int code = 0;
     if (wf::StartProgram(GetModuleHandleW(nullptr), SW_SHOW)) code = wf::RunMessageLoop();
     wf::SetDesktopTitleHook(nullptr);
-    sdl::Close();
+    if (options.headless)
+        code = wf::script::Finish(code);
+    else
+        sdl::Close();
     device::Stop();
     wf::ResetShellState();
     return code;

@@ -19,6 +19,8 @@ const char* const kUsage =
     "  --codepage N     the device's ANSI code page (default 1251)\n"
     "  --home DIR       the program folder (settings, recent files; default\n"
     "                   $XDG_CONFIG_HOME/wrenfold or ~/.config/wrenfold)\n"
+    "  --headless       run without a desktop window, driven by a script\n"
+    "  --script FILE    the script of a headless run (- = standard input)\n"
     "  --help           this text\n"
     "Environment: WF_SCALE, WF_SIZE, WF_DPI, WF_CODEPAGE give the same defaults;\n"
     "WRENFOLD_HOME names the program folder when --home is not given.\n"
@@ -68,6 +70,11 @@ bool Apply(Options& o, std::string_view name, std::string_view value) {
             p.ansiCodePage = static_cast<ce::UINT>(cp);
             return true;
         }
+    } else if (name == "script") {
+        if (!value.empty()) {
+            o.script = std::string(value);
+            return true;
+        }
     } else if (name == "home") {
         if (!value.empty()) {
             o.home = std::string(value);
@@ -108,6 +115,10 @@ Options ParseOptions(int argc, char** argv) {
             o.help = true;
             continue;
         }
+        if (a == "headless") {
+            o.headless = true;
+            continue;
+        }
         std::string_view value;
         const auto eq = a.find('=');
         if (eq != std::string_view::npos) {
@@ -123,6 +134,12 @@ Options ParseOptions(int argc, char** argv) {
     }
     for (; i < argc; ++i)
         o.profile.args.push_back(FromUtf8(argv[i]));
+    if (o.headless != !o.script.empty()) {
+        o.error = "--headless and --script go together";
+        return o;
+    }
+    // A scripted run keeps its own time, so that it runs the same way every time.
+    if (o.headless) o.profile.virtualClock = true;
     return o;
 }
 

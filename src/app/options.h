@@ -14,7 +14,9 @@ struct Options {
     ce::sdl::Options display;
     std::string home; // --home: the program folder ("" = the default one)
     bool help = false;
-    std::string error; // non-empty: the options could not be read
+    bool headless = false; // --headless: no desktop window; a script drives the program
+    std::string script;    // --script FILE ("-" = standard input), with --headless only
+    std::string error;     // non-empty: the options could not be read
 };
 
 // Reads argv (UTF-8). Options come first; everything after them (or after "--") is handed to
