@@ -130,6 +130,7 @@ LRESULT OnCreate(HWND hwnd) {
     Editor(EDM_SET_WRAP_OPTIONS, settings.WordWrapType, settings.HideSpaceSymbols);
     Editor(EDM_SET_BREAK_SYMBOLS, reinterpret_cast<WPARAM>(settings.BreakSymbols),
            static_cast<LPARAM>(wcslen(settings.BreakSymbols)));
+    Editor(EDM_SET_FILE_OPTIONS, FileOptionsOf(settings));
     if (settings.ProgressBar)
         Editor(EDM_SET_PROGRESS_CALLBACKS, reinterpret_cast<WPARAM>(&ProgressBeginCallback),
                reinterpret_cast<LPARAM>(&ProgressStepCallback));
