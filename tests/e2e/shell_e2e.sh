@@ -44,7 +44,7 @@ wait_exit() {
 # 1. Type, save through the menu and the file dialog, quit through the menu.
 start
 xdotool mousemove --window "$wid" 200 200 click 1
-xdotool type --delay 30 "Привет, world"
+xdotool type --delay 60 "Привет, world"
 wait_title 'Untitled \*'
 file_button
 xdotool key Down Down Down Down Down Return # "Сохранить": the untitled document asks for a name
@@ -71,7 +71,7 @@ xdotool key Return
 wait_title '^copy.txt — Wrenfold$'
 cmp -s "$work/note.txt" "$work/copy.txt" || fail "the text came back different"
 printf 'Привет, world' | iconv -f UTF-8 -t CP1251 | cmp -s - "$work/note.txt" ||
-    fail "note.txt does not hold the typed text in the ANSI code page"
+    fail "note.txt does not hold the typed text in the ANSI code page: $(iconv -f CP1251 -t UTF-8 "$work/note.txt")"
 
 # 3. A second start with a relative path hands it over and ends at once.
 printf 'second' >"$work/other.txt"
