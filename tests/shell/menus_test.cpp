@@ -54,5 +54,31 @@ TEST_F(MenusTest, AcceleratorsReachTheirCommandsAndCtrlTTypesNothing) {
     EXPECT_EQ(p.displayOffset, 0);
 }
 
+TEST_F(MenusTest, EditItemsFollowTheSelectionHistoryAndClipboard) {
+    Start();
+    HMENU edit = mainState.editSubmenu;
+    auto open = [&] {
+        SendMessageW(mainState.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), 10);
+    };
+    auto grey = [&](UINT command) { return (StateOf(edit, command) & MF_GRAYED) != 0; };
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    open();
+    for (UINT c : {res::CmdCut, res::CmdCopy, res::CmdPaste, res::CmdUndo, res::CmdRedo})
+        EXPECT_TRUE(grey(c)) << c;
+    for (UINT c : {res::CmdDelete, res::CmdSelectAll, res::CmdFind, res::CmdReplace})
+        EXPECT_FALSE(grey(c)) << c;
+    Type(u"word");
+    Command(res::CmdSelectAll);
+    Command(res::CmdCopy);
+    open();
+    for (UINT c : {res::CmdCut, res::CmdCopy, res::CmdPaste, res::CmdUndo})
+        EXPECT_FALSE(grey(c)) << c;
+    Command(res::CmdUndo);
+    open();
+    EXPECT_FALSE(grey(res::CmdRedo));
+}
+
 } // namespace
 } // namespace wf::test
