@@ -4,6 +4,7 @@
 
 #include "records/edm.h"
 #include "resources/ids.h"
+#include "shell/commands.h"
 #include "shell/shell.h"
 
 namespace wf::test {
@@ -78,6 +79,55 @@ TEST_F(MenusTest, EditItemsFollowTheSelectionHistoryAndClipboard) {
     Command(res::CmdUndo);
     open();
     EXPECT_FALSE(grey(res::CmdRedo));
+}
+
+TEST_F(MenusTest, PlacementCodesNameScreenPoints) {
+    Start();
+    RECT client;
+    GetClientRect(mainState.mainWindow, &client);
+    POINT origin{0, 0};
+    ClientToScreen(mainState.mainWindow, &origin);
+    struct Case {
+        int code;
+        POINT expected;
+    } cases[] = {
+        {-(100 + 200 * 65536), {100, 200}},
+        {0, {origin.x, origin.y}},
+        {3, {origin.x + client.right, origin.y + client.bottom}},
+        {5, {480, 0}},
+        {7, {480, 640}},
+        {9, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const POINT p = PlacementPoint(c.code);
+        EXPECT_EQ(p.x, c.expected.x) << c.code;
+        EXPECT_EQ(p.y, c.expected.y) << c.code;
+    }
+}
+
+TEST_F(MenusTest, OkButtonDoesWhatItsSettingSays) {
+    struct Case {
+        std::uint8_t mode;
+        bool untouched; // the only document untitled and unchanged
+        bool exits;
+        bool minimized;
+    } cases[] = {
+        {0, false, true, false}, {1, false, false, true},  {2, false, false, false},
+        {3, true, true, false},  {3, false, false, false}, {9, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Start();
+        settings.OkButton = c.mode;
+        if (!c.untouched) Ctrl('N'); // a second document: closing it leaves the program open
+        Command(res::CmdOkButton);
+        EXPECT_EQ(quit, c.exits);
+        if (!c.exits) {
+            EXPECT_EQ(IsWindowVisible(mainState.mainWindow) == 0,
+                      c.minimized); // minimised = hidden here
+            EXPECT_EQ(Titles().size(), c.mode == 2 || c.mode == 3 ? 1u : 2u);
+        }
+    }
 }
 
 } // namespace

@@ -40,7 +40,9 @@ void ShellTest::TearDown() {
 
 bool ShellTest::Launch(std::vector<std::u16string> args) {
     profile.args = std::move(args);
-    Restart(profile);
+    Restart(profile); // the windows of an earlier start go with the device
+    ResetShellState();
+    quit = false;
     res::InstallProgramResources();
     device::SetIdleHook([this](int) {
         if (steps_.empty()) {
