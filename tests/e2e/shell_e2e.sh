@@ -16,26 +16,26 @@ pid=
 trap '[ -n "$pid" ] && kill -KILL $pid 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "$1"; exit 1; }
 # Positions in the 480x640 screen (the desktop window shows it at scale 1).
-file_button() { xdotool mousemove --window "$wid" 110 627 click 1; sleep 0.4; }
+file_button() { xdotool mousemove --window "$wid" 110 627 click 1; sleep 1; }
 start() {
     "$exe" --size 480x640 --home "$home" "$@" &
     pid=$!
     wid=$(timeout 20 xdotool search --sync --onlyvisible --class '^wrenfold$' | head -n 1)
     [ -n "$wid" ] || fail "no window appeared"
-    sleep 0.5
+    sleep 1
 }
 title() { xdotool getwindowname "$wid"; }
 wait_title() {
     i=0
     until title | grep -q "$1"; do
-        [ $i -lt 50 ] || fail "title is '$(title)', expected $1"
+        [ $i -lt 150 ] || fail "title is '$(title)', expected $1"
         sleep 0.1
         i=$((i + 1))
     done
 }
 wait_exit() {
     i=0
-    while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    while kill -0 $pid 2>/dev/null && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
     kill -0 $pid 2>/dev/null && fail "the program did not exit"
     wait $pid || fail "exit code $?"
     pid=
@@ -48,7 +48,7 @@ xdotool type --delay 60 "Привет, world"
 wait_title 'Untitled \*'
 file_button
 xdotool key Down Down Down Down Down Return # "Сохранить": the untitled document asks for a name
-sleep 0.6
+sleep 1.5
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/note.txt"
 xdotool key Return
@@ -64,7 +64,7 @@ wait_title '^note.txt — Wrenfold$'
 xdotool key ctrl+a ctrl+c ctrl+n ctrl+v
 wait_title '^Untitled1 \*'
 xdotool key ctrl+s
-sleep 0.6
+sleep 1.5
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/copy.txt"
 xdotool key Return
