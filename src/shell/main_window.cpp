@@ -102,6 +102,16 @@ LRESULT OnCreate(HWND hwnd) {
 
     view.font = CreateFontIndirectW(&mainState.config.font);
     if (!view.font) {
+        // font.ini names a face the platform cannot make: the default font instead, written
+        // back at exit, rather than no program at all.
+        Configuration defaults{};
+        ViewSettings unused{};
+        ApplyDefaults(dpi, defaults, unused);
+        mainState.config.font = defaults.font;
+        mainState.config.dirty |= DirtyFontIni;
+        view.font = CreateFontIndirectW(&mainState.config.font);
+    }
+    if (!view.font) {
         ShowErrorCode(hwnd, ErrApplyFont);
         return QuitFromCreate();
     }

@@ -1,0 +1,526 @@
+// The dialogs through the real program on the headless device: the modeless find and replace
+// dialogs, go to line, About, the settings sheet with each page, and the recent files and quick
+// insert as the user reaches them. Fields are typed into and buttons tapped as a user does.
+#include "config/associations.h"
+#include "platform/automation.h"
+#include "platform/faults.h"
+#include "records/edm.h"
+#include "resources/feature_ids.h"
+#include "resources/ids.h"
+#include "resources/resources.h"
+#include "shell/file_util.h"
+#include "shell/recent.h"
+#include "shell/shell.h"
+#include "shell_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace wf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DialogsTest : public ShellTest {
+public:
+    // Taps the middle of a control.
+    void TapControl(HWND dialog, int id) {
+        HWND c = GetDlgItem(dialog, id);
+        ASSERT_TRUE(c) << "no control " << id;
+        RECT r;
+        GetWindowRect(c, &r);
+        device::StylusDown((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        device::StylusUp((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // Taps an edit, selects what it holds and types over it.
+    void TypeInto(HWND dialog, int id, const std::u16string& text) {
+        TapControl(dialog, id);
+        device::KeyDown(VK_CONTROL);
+        device::Key('A');
+        device::KeyUp(VK_CONTROL);
+        if (text.empty())
+            device::Key(VK_DELETE);
+        else
+            device::Text(text);
+    }
+    std::u16string FieldText(HWND dialog, int id) { return TextOf(GetDlgItem(dialog, id)); }
+    // Taps the soft key with this caption.
+    void TapSoftKey(const std::u16string& caption) {
+        for (const automation::ScreenItem& b : automation::MenuBarButtons())
+            if (b.text == caption) {
+                const int x = (b.rect.left + b.rect.right) / 2,
+                          y = (b.rect.top + b.rect.bottom) / 2;
+                device::StylusDown(x, y);
+                device::StylusUp(x, y);
+                return;
+            }
+        ADD_FAILURE() << "no soft key " << Narrow(caption);
+    }
+    std::u16string Selected() {
+        WCHAR* text = nullptr;
+        Editor(EDM_GET_SELECTED_TEXT, reinterpret_cast<WPARAM>(&text));
+        std::u16string out = text ? text : u"";
+        LocalFree(text);
+        return out;
+    }
+    void TypeText(const std::u16string& text) {
+        SetFocus(mainState.editor);
+        Type(text);
+    }
+    DocumentPosition Position() {
+        DocumentPosition p{};
+        Editor(EDM_GET_POSITION, reinterpret_cast<WPARAM>(&p), Current());
+        return p;
+    }
+};
+
+// ---------------------------------------------------------------- find and replace
+
+TEST_F(DialogsTest, FindStepsThroughTheMatchesWhileTheDialogStaysOpen) {
+    Start();
+    TypeText(u"Hello hello HELLO");
+    Command(res::CmdGoToStart);
+    Ctrl('F');
+    HWND find = mainState.findDialog;
+    ASSERT_TRUE(find);
+    EXPECT_EQ(TextOf(find), u"Поиск");
+    EXPECT_EQ(IsDlgButtonChecked(find, res::IdDown), BST_CHECKED);
+    TypeInto(find, res::IdEdit1, u"hello");
+    Pump();
+    Key(VK_RETURN);
+    EXPECT_EQ(Selected(), u"Hello");
+    TapControl(find, res::IdFindNext);
+    Pump();
+    EXPECT_EQ(Selected(), u"hello");
+    TapControl(find, res::IdMatchCase);
+    Pump();
+    EXPECT_EQ(IsDlgButtonChecked(find, res::IdMatchCase), BST_CHECKED);
+    Expect({Answer(u"Текст не найден", IDOK, u"Предупреждение")});
+    TapControl(find, res::IdFindNext);
+    Pump();
+    EXPECT_EQ(Selected(), u"hello"); // with match case HELLO is not one
+    // Upwards, case-insensitive again.
+    TapControl(find, res::IdMatchCase);
+    TapControl(find, res::IdUp);
+    Pump();
+    EXPECT_EQ(IsDlgButtonChecked(find, res::IdDown), 0u);
+    TapControl(find, res::IdFindNext);
+    Pump();
+    EXPECT_EQ(Selected(), u"Hello");
+
+    // Another find command while the dialog is open does nothing; typing goes on in the text.
+    Ctrl('H');
+    EXPECT_EQ(mainState.findDialog, find);
+    SetFocus(mainState.editor);
+    Type(u"X");
+    EXPECT_TRUE(IsWindow(find));
+    EXPECT_EQ(Text(), u"X hello HELLO");
+
+    // An empty find text sends nothing and the dialog stays.
+    TypeInto(find, res::IdEdit1, u"");
+    Pump();
+    TapControl(find, res::IdFindNext);
+    Pump();
+    EXPECT_TRUE(IsWindow(find));
+    // The field takes exactly as many characters as are searched.
+    TypeInto(find, res::IdEdit1, std::u16string(200, u'z'));
+    Pump();
+    EXPECT_EQ(FieldText(find, res::IdEdit1).size(), 127u);
+
+    // "Отмена" closes it; the next find command opens a new one with the last text searched for
+    // (without a selection).
+    TypeInto(find, res::IdEdit1, u"HELLO");
+    TapControl(find, res::IdDown);
+    TapControl(find, res::IdFindNext);
+    Pump();
+    EXPECT_EQ(Selected(), u"hello");
+    TypeInto(find, res::IdEdit1, u"not searched");
+    TapControl(find, res::IdFindCancel);
+    Pump();
+    EXPECT_FALSE(IsWindow(find));
+    EXPECT_EQ(mainState.findDialog, nullptr);
+    DocumentPosition start{};
+    Editor(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&start), PositionByRealLine);
+    Ctrl('F');
+    find = mainState.findDialog;
+    ASSERT_TRUE(find);
+    EXPECT_EQ(FieldText(find, res::IdEdit1), u"HELLO");
+    // Escape closes it too.
+    SetFocus(GetDlgItem(find, res::IdEdit1));
+    Key(VK_ESCAPE);
+    EXPECT_EQ(mainState.findDialog, nullptr);
+
+    // A selection fills the field when it is one line; two lines leave it empty.
+    Editor(EDM_SELECT_ALL);
+    Command(res::CmdFind);
+    EXPECT_EQ(FieldText(mainState.findDialog, res::IdEdit1), u"X hello HELLO");
+    SendMessageW(mainState.findDialog, WM_CLOSE, 0, 0);
+    Pump();
+    Command(res::CmdGoToEnd);
+    TypeText(u"\r2");
+    Editor(EDM_SELECT_ALL);
+    Command(res::CmdFind);
+    EXPECT_EQ(FieldText(mainState.findDialog, res::IdEdit1), u"");
+}
+
+TEST_F(DialogsTest, ReplaceTakesTheMatchShownAndReplaceAllCounts) {
+    Start();
+    TypeText(u"Cat cat CAT dog");
+    Command(res::CmdGoToStart);
+    Ctrl('H');
+    HWND dlg = mainState.findDialog;
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(TextOf(dlg), u"Замена");
+    TypeInto(dlg, res::IdEdit1, u"cat");
+    TypeInto(dlg, res::IdEdit2, u"пёс");
+    Pump();
+    TapControl(dlg, res::IdFindNext);
+    Pump();
+    EXPECT_EQ(Selected(), u"Cat");
+    TapControl(dlg, res::IdReplace); // the match shown, in another case, is replaced
+    Pump();
+    EXPECT_EQ(Text().substr(0, 7), u"пёс cat");
+    Command(res::CmdGoToStart);
+    Expect({Answer(u"Всего заменено: 2", IDOK, u"Информация")});
+    TapControl(dlg, res::IdReplaceAll);
+    Pump();
+    EXPECT_EQ(Text(), u"пёс пёс пёс dog");
+    Expect({Answer(u"Всего заменено: 0", IDOK, u"Информация")});
+    TapControl(dlg, res::IdReplaceAll);
+    Pump();
+    EXPECT_EQ(StepsLeft(), 0u);
+}
+
+// ---------------------------------------------------------------- go to line, About
+
+TEST_F(DialogsTest, GoToLineCountsTheLinesTheSettingSaysAndMovesTheCaret) {
+    Start();
+    for (int i = 0; i < 42; ++i)
+        TypeText(i ? u"\rline" : u"line");
+    struct Case {
+        std::u16string typed;
+        int line;
+    };
+    settings.CaretPos = 1;
+    std::u16string prompt, shown;
+    auto dialog = [&](const std::u16string& typed, bool cancel) {
+        return Step([&, typed, cancel] {
+            HWND d = ActiveDialog();
+            ASSERT_TRUE(d);
+            prompt = TextOf(GetDlgItem(d, res::IdGotoPrompt));
+            shown = TextOf(GetDlgItem(d, res::IdEdit1));
+            TypeInto(d, res::IdEdit1, typed);
+            TapControl(d, cancel ? IDCANCEL : IDOK);
+        });
+    };
+    Expect({dialog(u"7", false)});
+    Ctrl('G');
+    EXPECT_EQ(prompt, u"Введите номер строки(0 - 41):");
+    EXPECT_EQ(shown, u"41");
+    EXPECT_EQ(Position().realLine, 7);
+    EXPECT_EQ(Position().realOffset, 0);
+    Expect({dialog(u"abc", false)}); // not a number: line 0
+    Command(res::CmdGoToLine);
+    EXPECT_EQ(shown, u"7");
+    EXPECT_EQ(Position().realLine, 0);
+    Expect({dialog(u"30", true)});
+    Command(res::CmdGoToLine);
+    EXPECT_EQ(Position().realLine, 0);
+}
+
+TEST_F(DialogsTest, AboutFillsTheScreenAndClosesWithItsOkButton) {
+    Start();
+    Command(res::CmdFullScreen);
+    ASSERT_TRUE(mainState.FullScreen);
+    bool fullScreenDuring = true;
+    std::vector<automation::ScreenItem> keys{{u"x"}};
+    RECT r{};
+    Expect({[&] {
+        HWND d = ActiveDialog();
+        ASSERT_TRUE(d);
+        fullScreenDuring = mainState.FullScreen != 0;
+        keys = automation::MenuBarButtons();
+        GetWindowRect(d, &r);
+        TapControl(d, IDOK);
+    }});
+    Command(res::CmdAbout);
+    EXPECT_FALSE(fullScreenDuring);
+    EXPECT_TRUE(keys.empty()); // an empty menu bar
+    EXPECT_EQ(r.right - r.left, device::ScreenWidth());
+    EXPECT_TRUE(mainState.FullScreen);
+}
+
+// ---------------------------------------------------------------- the settings sheet
+
+class SheetTest : public DialogsTest {
+public:
+    // The page the sheet shows.
+    static HWND Page() {
+        return reinterpret_cast<HWND>(SendMessageW(ActiveDialog(), PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+    static void Turn(int page) { SendMessageW(ActiveDialog(), PSM_SETCURSEL, page, 0); }
+    ViewSettings View() {
+        ViewSettings v{};
+        Editor(EDM_GET_VIEW_SETTINGS, reinterpret_cast<WPARAM>(&v));
+        return v;
+    }
+};
+
+TEST_F(SheetTest, EveryPageAppliesOnAcceptAndNothingOnCancel) {
+    Start();
+    settings.CaretPos = 0;
+    const ViewSettings before = View();
+    const std::u16string face(mainState.config.font.lfFaceName);
+    mainState.config.dirty = 0;
+    AddRecent(&ProgramRecentList(), u"/d/a.txt", false);
+    std::vector<std::u16string> faces;
+    Expect({
+        [&] {
+            HWND p = Page();
+            EXPECT_EQ(IsDlgButtonChecked(p, res::IdStatusBar), 0u);
+            TapControl(p, res::IdStatusBar);
+            TapControl(p, res::IdWrapByChars);
+        },
+        [&] {
+            Turn(1);
+            HWND p = Page();
+            HWND list = GetDlgItem(p, res::IdFontList);
+            for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+                WCHAR name[64] = {};
+                SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+                faces.push_back(name);
+            }
+            EXPECT_EQ(FieldText(p, res::IdEdit2), Widen(std::to_string(before.tabSize)));
+            TypeInto(p, res::IdEdit2, u"5");
+        },
+        [&] {
+            Turn(3);
+            HWND p = Page();
+            TypeInto(p, res::IdEdit1, u"0"); // becomes 1
+            TypeInto(p, res::IdEdit2, u"12");
+            TapControl(p, res::IdCaretReal);
+        },
+        [&] { TapSoftKey(u"Применить"); },
+    });
+    Command(res::CmdSettings);
+    EXPECT_FALSE(faces.empty());
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_TRUE(settings.StatBar);
+    EXPECT_TRUE(mainState.statusContainer);
+    EXPECT_TRUE(settings.WordWrapType);
+    EXPECT_EQ(View().tabSize, 5);
+    EXPECT_EQ(View().leftIndent, 12);
+    EXPECT_EQ(settings.CaretPos, 1);
+    EXPECT_EQ(settings.RecentNumber, 1);
+    EXPECT_EQ(RecentCount(&ProgramRecentList()), 0); // a new capacity empties the list
+    EXPECT_EQ(mainState.config.dirty, DirtyMainIni | DirtyFontIni);
+    EXPECT_EQ(std::u16string(mainState.config.font.lfFaceName), face);
+
+    // Cancelled: nothing changes, except that "Очистить недавние" has acted at once.
+    mainState.config.dirty = 0;
+    AddRecent(&ProgramRecentList(), u"/d/b.txt", false);
+    Expect({
+        [&] {
+            Turn(3);
+            TapControl(Page(), res::IdClearRecent);
+            TypeInto(Page(), res::IdEdit2, u"40");
+        },
+        [&] { TapSoftKey(u"Отмена"); },
+    });
+    Command(res::CmdSettings);
+    EXPECT_EQ(View().leftIndent, 12);
+    EXPECT_EQ(RecentCount(&ProgramRecentList()), 0);
+    EXPECT_EQ(mainState.config.dirty, 0u);
+
+    // Accepted without a change: nothing marked for saving.
+    Expect({[&] { TapSoftKey(u"Применить"); }});
+    Command(res::CmdSettings);
+    EXPECT_EQ(mainState.config.dirty, 0u);
+}
+
+TEST_F(SheetTest, BadNumbersAreRefusedWithAClearMessage) {
+    Start();
+    mainState.config.dirty = 0;
+    const ViewSettings before = View();
+    struct Case {
+        int page, id;
+        std::u16string typed, message;
+    };
+    const Case cases[] = {
+        {1, res::IdEdit1, u"0", u"Размер шрифта: введите число от 1 до 200."},
+        {1, res::IdEdit1, u"", u"Размер шрифта: введите число от 1 до 200."},
+        {1, res::IdEdit2, u"33", u"Табуляция: введите число от 1 до 32."},
+        {3, res::IdEdit1, u"", u"Количество недавних: введите число от 1 до 35."},
+        {3, res::IdEdit2, u"1000", u"Отступ слева: введите число от 0 до 999."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.message));
+        Expect({
+            [&] {
+                Turn(c.page);
+                TypeInto(Page(), c.id, c.typed);
+            },
+            [&] { TapSoftKey(u"Применить"); },
+            Answer(c.message, IDOK),
+            [&] {
+                EXPECT_TRUE(ActiveDialog());
+                TapSoftKey(u"Отмена");
+            },
+        });
+        Command(res::CmdSettings);
+        EXPECT_EQ(StepsLeft(), 0u);
+    }
+    EXPECT_EQ(View().tabSize, before.tabSize);
+    EXPECT_EQ(mainState.config.dirty & DirtyFontIni, 0u);
+}
+
+TEST_F(SheetTest, AFontThePlatformCannotMakeIsNeitherUsedNorKept) {
+    Start();
+    const LOGFONTW before = mainState.config.font;
+    const HFONT font = mainState.editorFont;
+    mainState.config.dirty = 0;
+    Expect({
+        [&] {
+            Turn(1);
+            TypeInto(Page(), res::IdEdit1, u"31");
+        },
+        [&] {
+            // The font is the first GDI object made after the sheet is accepted.
+            faults::FailNth(faults::Point::GdiObject, 1);
+            PostMessageW(ActiveDialog(), WM_COMMAND, IDOK, 0);
+        },
+        Answer(u"Невозможно применить шрифт!", IDOK),
+    });
+    Command(res::CmdSettings);
+    faults::Reset();
+    EXPECT_EQ(mainState.editorFont, font);
+    EXPECT_EQ(View().font, font);
+    EXPECT_EQ(mainState.config.font.lfHeight, before.lfHeight);
+    EXPECT_EQ(mainState.config.dirty & DirtyFontIni, 0u);
+}
+
+TEST_F(SheetTest, TickedExtensionsAreAssociatedInTheRegistryAndOnTheDesktop) {
+    const std::string xdg = TempDir();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    setenv("XDG_DATA_DIRS", (xdg + "/none").c_str(), 1);
+    setenv("XDG_DATA_HOME", (xdg + "/none").c_str(), 1);
+    Start();
+    Expect({
+        [&] {
+            Turn(2);
+            TapControl(Page(), res::IdExtFirst + 0); // .txt
+        },
+        [&] { TapSoftKey(u"Применить"); },
+    });
+    Command(res::CmdSettings);
+    AssociationState state;
+    ASSERT_EQ(ReadAssociation(u".txt", &state), 0);
+    EXPECT_TRUE(state.associated);
+    EXPECT_TRUE(IsDesktopDefault(xdg + "/mimeapps.list", "text/plain"));
+
+    bool ticked = false;
+    Expect({
+        [&] {
+            Turn(2);
+            ticked = IsDlgButtonChecked(Page(), res::IdExtFirst) == BST_CHECKED;
+            TapControl(Page(), res::IdExtFirst);
+        },
+        [&] { TapSoftKey(u"Применить"); },
+    });
+    Command(res::CmdSettings);
+    EXPECT_TRUE(ticked);
+    ASSERT_EQ(ReadAssociation(u".txt", &state), 0);
+    EXPECT_FALSE(state.associated);
+    EXPECT_FALSE(state.keyExisted);
+    EXPECT_FALSE(IsDesktopDefault(xdg + "/mimeapps.list", "text/plain"));
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(SheetTest, AFontThatCannotBeMadeAtStartGivesTheDefaultFont) {
+    // font.ini names a face the platform cannot make (the first GDI object the program makes).
+    WriteFile("main.ini", "TabSize = 2\nWordWrap = 0\nStatBar = 0\nActiveList = 0\nSmartInput = 0\n"
+                          "ProgressBar = 1\nRecentNumber = 10\nCaretPos = 0\nWordWrapType = 0");
+    WriteFile("font.ini", "FaceName = Courier\nCharSet = 0\nClipPrecision = 0\nEscapement = 0\n"
+                          "Height = 12\nItalic = 0\nOrientation = 0\nOutPrecision = 0\n"
+                          "PitchAndFamily = 2\nQuality = 1\nStrikeOut = 0\nUnderline = 0\n"
+                          "Weight = 300\nWidth = 0\nLeftIndent = 0\n");
+    Restart(profile);
+    res::InstallProgramResources();
+    faults::FailNth(faults::Point::GdiObject, 1);
+    ASSERT_TRUE(StartProgram(GetModuleHandleW(nullptr), SW_SHOW));
+    EXPECT_GE(faults::Calls(faults::Point::GdiObject), 1);
+    faults::Reset();
+    Pump();
+    ASSERT_TRUE(mainState.editor);
+    EXPECT_TRUE(mainState.editorFont);
+    EXPECT_EQ(std::u16string(mainState.config.font.lfFaceName), u"Tahoma");
+    EXPECT_EQ(mainState.config.dirty, DirtyFontIni); // main.ini was read as it was
+}
+
+// ---------------------------------------------------------------- recent files, quick insert
+
+TEST_F(DialogsTest, OpenDocumentsComeBackAfterARestart) {
+    const std::string a = WriteFile("a.txt", "one\r\ntwo\r\nthree\r\n");
+    const std::string b = WriteFile("b.txt", "alpha beta\r\n");
+    Start({Widen(a)});
+    settings.ActiveList = 1;
+    mainState.config.dirty |= DirtyMainIni;
+    DocumentPosition p{};
+    p.realLine = 2;
+    p.realOffset = 3;
+    Editor(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&p), PositionByRealLine);
+    Expect({Choose(Widen(b))});
+    Command(res::CmdOpen);
+    p.realLine = 0;
+    p.realOffset = 6;
+    Editor(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&p), PositionByRealLine);
+    Command(res::CmdWordWrap);
+    Command(res::CmdDocumentFirst); // a.txt current at exit
+    Close();
+    ASSERT_TRUE(quit);
+
+    Start();
+    EXPECT_EQ(Titles(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+    EXPECT_EQ(Current(), 0);
+    EXPECT_EQ(Position().realLine, 2);
+    EXPECT_EQ(Position().realOffset, 3);
+    EXPECT_EQ(StateOf(MainMenu(), res::CmdWordWrap) & MF_CHECKED, 0u);
+    Command(res::CmdDocumentFirst + 1);
+    EXPECT_EQ(Position().realOffset, 6);
+    EXPECT_EQ(Editor(EDM_GET_WORD_WRAP, 1), 1);
+
+    // The recent submenu lists both, newest first, and opens them.
+    SendMessageW(mainState.mainWindow, WM_INITMENUPOPUP,
+                 reinterpret_cast<WPARAM>(mainState.recentSubmenu), res::PosRecent);
+    EXPECT_EQ(Items(mainState.recentSubmenu), (std::vector<std::u16string>{u"b.txt", u"a.txt"}));
+}
+
+TEST_F(DialogsTest, QuickInsertMenuInsertsItsSnippets) {
+    WriteFile("qinsert.txt", "\xFF\xFE" + Utf16le(u"Теги\r\n\tЖирный|<b>%!</b>\r\nДата|%Y\r\n"));
+    Start();
+    EXPECT_EQ(Items(mainState.quickInsertMenu), (std::vector<std::u16string>{u"Теги", u"Дата"}));
+    TypeText(u"word");
+    Editor(EDM_SELECT_ALL);
+    Command(res::CmdQuickInsertFirst);
+    EXPECT_EQ(Text(), u"<b>word</b>");
+    SetFocus(mainState.editor);
+    Key(VK_END);
+    Command(res::CmdQuickInsertFirst + 1);
+    EXPECT_EQ(Text(), u"<b>word</b>2026");
+}
+
+TEST_F(DialogsTest, ADamagedSnippetFileGivesItsErrorBoxAndGreysTheItem) {
+    WriteFile("qinsert.txt", "\xFF\xFE" + Utf16le(std::u16string(u"A|a\r\nB\0|b\r\n", 12)));
+    Expect({Answer(u"Были ошибки во время сохдания меню вставки", IDOK, u"Ошибка")});
+    Start();
+    EXPECT_EQ(mainState.quickInsertMenu, nullptr);
+    EXPECT_TRUE(StateOf(FileMenu(), res::CmdQuickInsert) & MF_GRAYED);
+}
+
+} // namespace
+} // namespace wf::test
