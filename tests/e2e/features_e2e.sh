@@ -42,11 +42,11 @@ stop() {
 documents() { iconv -f UTF-16LE -t UTF-8 "$home/recent.rct" | grep 'txt[01][01][0-3] '; }
 goto_line() {
     xdotool key ctrl+g
-    sleep 0.4
+    sleep 0.8
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key Return
-    sleep 0.3
+    sleep 0.6
 }
 
 # The open documents are to be remembered.
@@ -62,7 +62,7 @@ wait_title '^a.txt'
 goto_line 30
 xdotool key End
 xdotool key ctrl+o
-sleep 0.6
+sleep 1
 xdotool mousemove --window "$wid" 260 561 click 1 # the name field of the open dialog
 xdotool type --delay 10 "$work/b b.txt"
 xdotool key Return
@@ -86,17 +86,17 @@ printf 'cat Cat dog cat\n' >"$work/c.txt"
 start "$work/c.txt"
 wait_title '^c.txt'
 xdotool key ctrl+h
-sleep 0.5
+sleep 1
 xdotool type --delay 20 "cat"
 xdotool key Tab Tab # over "Заменить" to the replacement
 xdotool type --delay 20 "пёс"
 xdotool key Tab space # "Зам. всё"
-sleep 0.5
+sleep 1
 xdotool key Return # "Всего заменено: 3"
-sleep 0.3
+sleep 0.6
 xdotool key Escape # the dialog goes
 xdotool key ctrl+s
-sleep 0.5
+sleep 1
 stop
 printf 'пёс пёс dog пёс\r\n' | iconv -f UTF-8 -t CP1251 | cmp -s - "$work/c.txt" ||
     fail "c.txt holds: $(iconv -f CP1251 -t UTF-8 "$work/c.txt")"
