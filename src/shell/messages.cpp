@@ -30,6 +30,12 @@ void SetTextAndCaption(HWND dlg) {
 int Width(const RECT& r) {
     return r.right - r.left;
 }
+
+// A box wider than its owner (a small screen) is narrowed to the owner's width, so that it is
+// never cut at both sides.
+int FitWidth(int box, int owner) {
+    return owner > 0 && box > owner ? owner : box;
+}
 int Height(const RECT& r) {
     return r.bottom - r.top;
 }
@@ -43,8 +49,23 @@ INT_PTR OkBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
             RECT o, d;
             GetWindowRect(owner, &o);
             GetWindowRect(dlg, &d);
-            MoveWindow(dlg, (Width(o) - Width(d)) / 2, (Height(o) - Height(d)) / 2, Width(d),
-                       Height(d), FALSE);
+            const int w = FitWidth(Width(d), Width(o));
+            MoveWindow(dlg, (Width(o) - w) / 2, (Height(o) - Height(d)) / 2, w, Height(d), FALSE);
+            if (w < Width(d)) {
+                // Narrowed to a small screen: the text and the button stay inside.
+                RECT client, button;
+                GetClientRect(dlg, &client);
+                HWND ok = GetDlgItem(dlg, IDOK), text = GetDlgItem(dlg, res::IdMessageText);
+                GetWindowRect(ok, &button);
+                POINT at{button.left, button.top};
+                ScreenToClient(dlg, &at);
+                MoveWindow(ok, (client.right - Width(button)) / 2, at.y, Width(button),
+                           Height(button), TRUE);
+                GetWindowRect(text, &button);
+                at = {button.left, button.top};
+                ScreenToClient(dlg, &at);
+                MoveWindow(text, 0, at.y, client.right, Height(button), TRUE);
+            }
         }
         return TRUE;
     }
@@ -79,7 +100,7 @@ INT_PTR YesNoCancelProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
             RECT o, d;
             GetWindowRect(owner, &o);
             GetWindowRect(dlg, &d);
-            const int dw = Width(d), dh = Height(d);
+            const int dw = FitWidth(Width(d), Width(o)), dh = Height(d);
             // One more text line for each full dialog width the text covers.
             int h = (dw > 0 ? tw / dw : 0) * th + dh;
             if (h > Height(o)) h = Height(o);
@@ -103,7 +124,7 @@ INT_PTR YesNoCancelProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         const int top = H / 5 < 24 ? H / 5 : 24;
         RECT tr;
         GetClientRect(text, &tr);
-        MoveWindow(text, 0, top, Width(tr), cancelTop - top, TRUE);
+        MoveWindow(text, 0, top, Width(tr) < W ? Width(tr) : W, cancelTop - top, TRUE);
         return TRUE;
     }
     if (msg == WM_COMMAND) {

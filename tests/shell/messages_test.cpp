@@ -63,5 +63,26 @@ TEST_F(MessagesTest, YesNoCancelBoxGrowsWithItsTextUpToTheOwner) {
     EXPECT_EQ(huge.bottom - huge.top, ownerHeight);
 }
 
+TEST_F(MessagesTest, BoxesWiderThanASmallScreenAreNarrowedToIt) {
+    profile.screenWidth = 240;
+    profile.screenHeight = 320;
+    Start();
+    RECT owner;
+    GetWindowRect(mainState.mainWindow, &owner);
+    for (int kind : {MessageKindOk, MessageKindYesNoCancel}) {
+        RECT box{}, cancel{};
+        Expect({[&] {
+            GetWindowRect(ActiveDialog(), &box);
+            GetWindowRect(GetDlgItem(ActiveDialog(), kind ? IDCANCEL : IDOK), &cancel);
+            device::Key(VK_ESCAPE);
+        }});
+        ShowMessage(mainState.mainWindow, u"Сохранить изменения?", u"?", kind);
+        EXPECT_GE(box.left, 0) << kind;
+        EXPECT_LE(box.right - box.left, owner.right - owner.left) << kind;
+        EXPECT_GE(cancel.left, box.left) << kind;
+        EXPECT_LE(cancel.right, box.right) << kind;
+    }
+}
+
 } // namespace
 } // namespace wf::test
