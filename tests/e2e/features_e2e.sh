@@ -63,7 +63,7 @@ goto_line 30
 xdotool key End
 xdotool key ctrl+o
 sleep 1
-xdotool mousemove --window "$wid" 260 561 click 1 # the name field of the open dialog
+xdotool mousemove --window "$wid" 260 535 click 1 # the name field of the open dialog
 xdotool type --delay 10 "$work/b b.txt"
 xdotool key Return
 wait_title '^b b.txt'

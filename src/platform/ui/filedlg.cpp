@@ -5,7 +5,9 @@
 #include "platform/internal/system.h"
 #include "platform/internal/ui.h"
 #include "platform/internal/wm.h"
+#include "platform/internal/wm_state.h"
 #include "platform/kernel.h"
+#include "platform/shell/shell_internal.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -432,13 +434,23 @@ LRESULT ListSubclass(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return r;
 }
 
+// The work area above the soft keys: the bar of the window below stays on screen while the
+// browser is open, and the browser's own buttons at its bottom must not lie under it.
+RECT BrowserArea() {
+    RECT r = WorkArea();
+    for (HWND w : WM().topLevels)
+        if ((w->style & WS_VISIBLE) && shell::IsClass(w, shell::kMenuBarClass))
+            r.bottom = std::max(r.top, std::min(r.bottom, w->rect.top));
+    return r;
+}
+
 INT_PTR BrowserProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     auto* b = reinterpret_cast<Browser*>(GetWindowLongPtrW(h, DWL_USER));
     switch (msg) {
     case WM_INITDIALOG: {
         b = reinterpret_cast<Browser*>(l);
         SetWindowLongPtrW(h, DWL_USER, l);
-        const RECT wa = WorkArea();
+        const RECT wa = BrowserArea();
         MoveWindow(h, wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top, FALSE);
         const RECT z{0, 0, 0, 0};
         CreateChild(h, WC_STATIC, u"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, z, kPath);
