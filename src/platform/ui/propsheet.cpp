@@ -33,8 +33,46 @@ Sheet* SheetOf(HWND h) {
     return reinterpret_cast<Sheet*>(GetWindowLongPtrW(h, DWL_USER));
 }
 
-int TabHeight(HWND h) {
+int TabRowHeight(HWND h) {
     return FontHeight(DialogFont(h)) + Scaled(14);
+}
+
+// The tabs in rows: as many titles on a row as fit whole, so that a narrow screen gets a
+// second row rather than titles cut short. Each entry is the index of a row's first tab.
+struct TabRows {
+    std::vector<int> widths;
+    std::vector<std::size_t> starts;
+};
+
+TabRows LayTabRows(HWND h, const Sheet* s) {
+    TabRows rows;
+    if (!s) return rows;
+    RECT c;
+    GetClientRect(h, &c);
+    const int avail = std::max<int>(1, c.right - c.left);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, DialogFont(h));
+    int used = 0;
+    for (std::size_t i = 0; i < s->pages.size(); ++i) {
+        SIZE sz{0, 0};
+        const std::u16string t = StripMnemonic(s->pages[i]->title);
+        GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &sz);
+        const int w = sz.cx + Scaled(16);
+        if (rows.starts.empty() || used + w > avail) {
+            rows.starts.push_back(i);
+            used = 0;
+        }
+        rows.widths.push_back(w);
+        used += w;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return rows;
+}
+
+int TabHeight(HWND h) {
+    const std::size_t n = LayTabRows(h, SheetOf(h)).starts.size();
+    return TabRowHeight(h) * static_cast<int>(std::max<std::size_t>(1, n));
 }
 
 RECT PageArea(HWND h) {
@@ -44,35 +82,40 @@ RECT PageArea(HWND h) {
     return r;
 }
 
-// The tabs share the strip's width in proportion to their titles, as far as it goes.
+// The tabs share each row's width in proportion to their titles, as far as it goes; the row
+// that holds the current tab lies next to the page, as the tab hangs from it.
 std::vector<RECT> TabRects(HWND h, const Sheet* s) {
     RECT c;
     GetClientRect(h, &c);
-    const int top = c.bottom - TabHeight(h);
-    std::vector<int> widths;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, DialogFont(h));
-    int total = 0;
-    for (const auto& p : s->pages) {
-        SIZE sz{0, 0};
-        const std::u16string t = StripMnemonic(p->title);
-        GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &sz);
-        widths.push_back(sz.cx + Scaled(16));
-        total += widths.back();
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    const TabRows rows = LayTabRows(h, s);
+    const int rowH = TabRowHeight(h);
+    const int top = c.bottom - rowH * static_cast<int>(rows.starts.size());
     const int avail = c.right - c.left;
-    std::vector<RECT> out;
-    int x = c.left;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        int w =
-            total > avail
-                ? static_cast<int>(static_cast<long long>(widths[i]) * avail / std::max(1, total))
-                : widths[i];
-        if (total > avail && i + 1 == widths.size()) w = c.right - x;
-        out.push_back({x, top, x + w, c.bottom});
-        x += w;
+    std::size_t currentRow = 0;
+    for (std::size_t r = 0; r < rows.starts.size(); ++r)
+        if (s && static_cast<std::size_t>(std::max(0, s->current)) >= rows.starts[r])
+            currentRow = r;
+    std::vector<RECT> out(rows.widths.size());
+    for (std::size_t r = 0; r < rows.starts.size(); ++r) {
+        const std::size_t first = rows.starts[r];
+        const std::size_t end =
+            r + 1 < rows.starts.size() ? rows.starts[r + 1] : rows.widths.size();
+        int total = 0;
+        for (std::size_t i = first; i < end; ++i)
+            total += rows.widths[i];
+        // The current tab's row first (at the top of the strip), the others below in order.
+        const std::size_t place = r == currentRow ? 0 : (r < currentRow ? r + 1 : r);
+        const int y = top + rowH * static_cast<int>(place);
+        const bool spread = total > avail || rows.starts.size() > 1;
+        int x = c.left;
+        for (std::size_t i = first; i < end; ++i) {
+            int w = spread ? static_cast<int>(static_cast<long long>(rows.widths[i]) * avail /
+                                              std::max(1, total))
+                           : rows.widths[i];
+            if (spread && i + 1 == end) w = c.right - x;
+            out[i] = {x, y, x + w, y + rowH};
+            x += w;
+        }
     }
     return out;
 }
