@@ -283,7 +283,7 @@ std::string Step(Reader& in, Scratch& s) {
     if (r == 0 && w && (msg == EDM_GET_PATH || msg == EDM_GET_TITLE) && s.out) Length(s.out);
     if (msg == EDM_GET_SELECTED_TEXT && w && s.out) {
         Length(s.out);
-        ce::LocalFree(s.out);
+        std::free(s.out);
         s.out = nullptr;
     }
     if (msg == EDM_GET_CURRENT_PATH && r) Length(reinterpret_cast<const WCHAR*>(r));

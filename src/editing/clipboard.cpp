@@ -355,7 +355,8 @@ WCHAR* GetSelectedText(const Selection* s) {
     std::uint32_t firstOffset, lastOffset;
     OrderSelection(s, &first, &last, &firstOffset, &lastOffset);
     std::size_t n = RangeLength(first.line, firstOffset, last.line, lastOffset);
-    auto* text = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, (n + 1) * sizeof(WCHAR)));
+    // The caller frees the copy with free, so it comes from the runtime's heap.
+    auto* text = static_cast<WCHAR*>(ce::malloc((n + 1) * sizeof(WCHAR)));
     if (!text) return nullptr;
     CopyRange(first.line, firstOffset, last.line, lastOffset, text);
     return text;

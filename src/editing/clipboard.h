@@ -27,8 +27,8 @@ int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t)
 struct Band;
 int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, std::uint32_t ao,
                          const LinePosition* b, std::uint32_t bo, Band* band);
-// A copy of the selected text with "\r\n" between RealLines, from LocalAlloc (the caller frees
-// it with LocalFree); none when nothing is selected or memory is short.
+// A copy of the selected text with "\r\n" between RealLines, from the runtime's malloc (the
+// caller frees it with free); none when nothing is selected or memory is short.
 WCHAR* GetSelectedText(const Selection* s);
 // Puts the selected text on the clipboard as CF_UNICODETEXT. 1, or 0 when memory was short or
 // the clipboard could not be opened or taken.

@@ -32,6 +32,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ce {
 
@@ -54,6 +55,13 @@ using std::fwrite;
 using std::rewind;
 using std::ungetc;
 using std::vfprintf;
+
+// ---- heap ----
+// The C library's heap, for memory that crosses an interface whose callers free it with free:
+// malloc asks the Alloc fault point (null, ERROR_NOT_ENOUGH_MEMORY); its blocks are not
+// LocalAlloc blocks (LocalFree refuses them, and free must not be given those).
+void* malloc(std::size_t bytes);
+using std::free;
 
 // path: UTF-16, '/' separated (a host path). Null on failure with errno and the last error set.
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);

@@ -51,6 +51,8 @@ inline constexpr UINT EDM_GET_SAVE_BOM = 1071;
 inline constexpr UINT EDM_GET_VIEW_SETTINGS = 1072;
 inline constexpr UINT EDM_IS_CARET_SHOWN = 1073;
 inline constexpr UINT EDM_GET_POSITION = 1074;
+// wParam: WCHAR** that receives a copy of the selected text, or none; the caller frees it with
+// free.
 inline constexpr UINT EDM_GET_SELECTED_TEXT = 1075;
 inline constexpr UINT EDM_INSERT_TEXT = 1076;
 inline constexpr UINT EDM_MOVE_CARET = 1077;

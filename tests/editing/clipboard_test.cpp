@@ -15,7 +15,7 @@ protected:
         WCHAR* text = nullptr;
         EXPECT_EQ(Send(EDM_GET_SELECTED_TEXT, reinterpret_cast<ce::WPARAM>(&text)), 0);
         std::u16string s = text ? std::u16string(text) : u"<none>";
-        ce::LocalFree(text);
+        std::free(text); // as the caller of the message does
         return s;
     }
 };

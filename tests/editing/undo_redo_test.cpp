@@ -63,7 +63,7 @@ TEST_F(UndoRedoTest, UndoingAPasteRemovesItAndRedoSelectsItAgain) {
     WCHAR* selected = nullptr;
     Send(EDM_GET_SELECTED_TEXT, reinterpret_cast<ce::WPARAM>(&selected));
     EXPECT_EQ(std::u16string(selected), u"12\r\n34");
-    ce::LocalFree(selected);
+    std::free(selected);
     EXPECT_EQ(Check(), "");
 }
 

@@ -1,8 +1,10 @@
 // LocalAlloc and friends: malloc with a small header that records the size and marks the block
 // as ours, so LocalSize is one load and a stray or double LocalFree is refused, not a crash.
+// And the runtime's malloc, which only adds the fault point.
 #include "platform/faults.h"
 #include "platform/internal/system.h"
 #include "platform/kernel.h"
+#include "platform/wcrt.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +110,12 @@ std::size_t LocalSize(HLOCAL mem) {
         return 0;
     }
     return HeaderOf(mem)->size;
+}
+
+void* malloc(std::size_t bytes) {
+    void* p = faults::Hit(faults::Point::Alloc) ? nullptr : std::malloc(bytes ? bytes : 1);
+    if (p == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return p;
 }
 
 } // namespace ce
