@@ -161,9 +161,9 @@ LRESULT OpenFile(ce::HWND h, const FileRequest* r, const WCHAR* title) {
     }
     const int result = LoadFile(d, r->path, r->encoding);
     if (result != 0) {
-        // The Document made for the file goes again; one that was already open was left as
-        // it was by the failed load.
-        if (created) ce::SendMessageW(h, EDM_CLOSE_DOCUMENT, 0, 0);
+        // The Document that was to receive the file goes, whether made for it or reused (an
+        // untitled one without changes); the only one left is reset and loses its title.
+        ce::SendMessageW(h, EDM_CLOSE_DOCUMENT, 0, 0);
         return result;
     }
     SetDocumentTitle(editorState.documents.currentIndex, title ? title : FileNameOf(r->path));

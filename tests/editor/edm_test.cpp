@@ -143,6 +143,11 @@ TEST_F(EdmTest, ArgumentChecksComeInTheStatedOrder) {
 TEST_F(EdmTest, OpenFileReusesOnlyAnUntitledUnchangedDocument) {
     WriteBytes("a.txt", "alpha\r\nbeta");
     WriteBytes("b.txt", "b");
+    // A file that cannot be opened into the only Document: it is reset, without its title.
+    Send(EDM_SET_TITLE, reinterpret_cast<WPARAM>(u"Новый"), 0);
+    EXPECT_EQ(Open(Path("missing.txt")), ErrOpenFile);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(Title(), u"(none)");
     ASSERT_EQ(Open(Path("a.txt")), 0);
     EXPECT_EQ(Count(), 1); // the untitled, unchanged Document took it
     EXPECT_EQ(Text(), u"alpha\r\nbeta");
@@ -166,11 +171,16 @@ TEST_F(EdmTest, OpenFileReusesOnlyAnUntitledUnchangedDocument) {
     EXPECT_EQ(Open(Path("missing.txt")), ErrOpenFile);
     EXPECT_EQ(Count(), 4);
     EXPECT_EQ(Check(), "");
-    // Into an untitled unchanged Document: it stays as it was.
+    // Into an untitled unchanged Document: it is closed as well.
     Send(EDM_NEW_DOCUMENT, reinterpret_cast<WPARAM>(u"empty"));
     EXPECT_EQ(Open(Path("missing.txt")), ErrOpenFile);
-    EXPECT_EQ(Count(), 5);
-    EXPECT_EQ(Title(), u"empty");
+    EXPECT_EQ(Count(), 4);
+    for (int i = 0; i < Count(); ++i) {
+        WCHAR* t = nullptr;
+        Send(EDM_GET_TITLE, reinterpret_cast<WPARAM>(&t), i);
+        EXPECT_NE(t ? std::u16string(t) : u"", u"empty");
+    }
+    EXPECT_EQ(Check(), "");
 
     // Ten open and the current one changed: -7, nothing loaded.
     while (Count() < 10)
