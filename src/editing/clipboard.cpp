@@ -52,14 +52,15 @@ int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLin
     const std::uint32_t o = c->offset;
     const std::uint32_t firstLength = first->end;
 
-    // Room first: after this nothing can fail, so the text is never left half-inserted.
+    // Room first: after this nothing can fail, so the text is never left half-inserted. It
+    // grows as the insertions below would grow it, leaving the spare room typing leaves.
     bool room;
     if (k == 1) {
-        room = ReserveRoom(real, length, firstLength);
+        room = GrowForInsert(real, length, firstLength);
     } else {
         room = (o + static_cast<std::uint64_t>(firstLength) <= length ||
-                ReserveRoom(real, length, o + firstLength - length)) &&
-               ReserveRoom(last->line, last->end, length - o);
+                GrowForInsert(real, length, o + firstLength - length)) &&
+               GrowForInsert(last->line, last->end, length - o);
     }
     if (!room) {
         FreeChain(first, firstReal);

@@ -18,20 +18,6 @@ void Unlink(DisplayLine* dl) {
     if (dl->next) dl->next->prev = dl->prev;
 }
 
-// Grows r's spare room in whole steps until count more characters fit after `length`, as
-// inserting count characters would. False when the buffer cannot grow (r unchanged).
-bool GrowForInsert(RealLine* r, std::uint32_t length, std::uint32_t count) {
-    if (r->free >= count) return true;
-    std::uint64_t steps =
-        (static_cast<std::uint64_t>(count) - r->free + LineGrowthStep - 1) / LineGrowthStep;
-    std::uint64_t grownFree = r->free + steps * LineGrowthStep;
-    std::uint64_t chars = static_cast<std::uint64_t>(length) + grownFree + 1;
-    if (chars > UINT32_MAX) return false;
-    if (!ReserveLineText(r, static_cast<std::uint32_t>(chars))) return false;
-    r->free = static_cast<std::uint32_t>(grownFree);
-    return true;
-}
-
 int ShiftFollowingRows(DisplayLine* dl, std::int64_t by) {
     int rows = 1;
     for (DisplayLine* d = dl->next; d && d->line == dl->line; d = d->next) {
@@ -59,6 +45,18 @@ void SetLeadingBlanks(DisplayLine* dl, bool hide) {
 }
 
 } // namespace
+
+bool GrowForInsert(RealLine* r, std::uint32_t length, std::uint32_t count) {
+    if (r->free >= count) return true;
+    std::uint64_t steps =
+        (static_cast<std::uint64_t>(count) - r->free + LineGrowthStep - 1) / LineGrowthStep;
+    std::uint64_t grownFree = r->free + steps * LineGrowthStep;
+    std::uint64_t chars = static_cast<std::uint64_t>(length) + grownFree + 1;
+    if (chars > UINT32_MAX) return false;
+    if (!ReserveLineText(r, static_cast<std::uint32_t>(chars))) return false;
+    r->free = static_cast<std::uint32_t>(grownFree);
+    return true;
+}
 
 int InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, const WCHAR* source,
                 std::uint32_t count) {

@@ -80,6 +80,10 @@ inline WCHAR AdmittedChar(WCHAR c) {
     return IsHiddenBlank(c) ? ReplacementCharacter : c;
 }
 
+// Grows r's spare room as inserting count characters would (whole LineGrowthStep steps, only
+// when it is short), so that the insertion that follows cannot fail. False when memory is
+// short (r unchanged).
+bool GrowForInsert(RealLine* r, std::uint32_t length, std::uint32_t count);
 // Inserts count characters at offset; shifts the later rows of the RealLine. Returns the number
 // of rows adjusted (1 + the later ones), or -1 when the buffer cannot grow (nothing changed).
 int InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, const WCHAR* source,

@@ -175,6 +175,38 @@ TEST_F(ClipboardTest, InsertTextDeletesOrDropsTheSelection) {
     EXPECT_EQ(Check(), "");
 }
 
+// Inserted text leaves the spare room that typing it would: the buffers grow in whole steps of
+// 24 characters, only when short, so that the next keystroke does not reallocate.
+TEST_F(ClipboardTest, InsertedTextLeavesTheSpareRoomOfTheGrowthSteps) {
+    UseColumns(20);
+    struct Case {
+        std::u16string text;
+        std::uint32_t offset;
+        std::u16string inserted;
+        bool paste;
+        std::vector<std::uint32_t> free; // of each RealLine afterwards
+    } cases[] = {
+        {u"abcd", 2, u"xyz", false, {21}},
+        {u"ab", 2, std::u16string(30, u'q'), true, {18}}, // two steps
+        {u"abcd", 2, u"12\r\n34", false, {0, 22}},        // the head fits where the tail was
+        {u"ab", 1, u"xyz\r\n", true, {22, 23}},           // the tail "b" moves to a new line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.inserted));
+        SetText(c.text);
+        CaretTo(0, c.offset);
+        if (c.paste)
+            Paste(c.inserted);
+        else
+            Send(EDM_INSERT_TEXT, reinterpret_cast<ce::WPARAM>(c.inserted.c_str()));
+        std::vector<std::uint32_t> free;
+        for (const RealLine* r = Doc()->realHead->next; r; r = r->next)
+            free.push_back(r->free);
+        EXPECT_EQ(free, c.free);
+        EXPECT_EQ(Check(), "");
+    }
+}
+
 // The shell inserts snippets and deletes without showing the caret first; the view may lie
 // below it, and its first row must follow the rows that come and go above.
 TEST_F(ClipboardTest, EditsAboveTheViewKeepItsFirstRow) {
