@@ -31,9 +31,10 @@ std::string Read(const std::string& path) {
 
 // Every key and value under k, in enumeration order, as text.
 void Dump(ce::HKEY k, const std::u16string& path, std::u16string& out, int depth) {
-    if (depth > 300) Fail("the registry is deeper than any file can make it");
-    std::vector<char16_t> name(32768);
-    std::vector<ce::BYTE> data(1 << 20);
+    if (depth > 512) Fail("the registry is deeper than any file can make it");
+    // One pair of buffers for every level: each level is done with them before it goes down.
+    static std::vector<char16_t> name(32768);
+    static std::vector<ce::BYTE> data(1 << 20);
     for (ce::DWORD i = 0;; ++i) {
         ce::DWORD nameSize = static_cast<ce::DWORD>(name.size());
         ce::DWORD dataSize = static_cast<ce::DWORD>(data.size());

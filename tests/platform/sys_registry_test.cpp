@@ -3,6 +3,7 @@
 // error that loses nothing.
 #include "support/device_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,13 @@
 using namespace ce;
 
 namespace {
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
 
 struct SysRegistry : wf::test::DeviceTest {
     device::Profile profile;
@@ -191,6 +199,11 @@ TEST_F(SysRegistry, DamagedFileIsAnErrorAndIsKeptAside) {
         std::string(
             "wrenfold registry 1\nkey \"HKEY_CLASSES_ROOT\" \"a\"\nvalue \"n\0\" dword 1\nend\n",
             71),
+        // Keys nested deeper than 512 levels, in one path or one level at a time.
+        "wrenfold registry 1\nkey \"HKEY_CLASSES_ROOT\"" + Repeat(" \"a\"", 300000) + "\nend\n",
+        "wrenfold registry 2\nkey \"HKEY_CLASSES_ROOT\"\n" + Repeat("sub 0 \"a\"\n", 513) + "end\n",
+        "wrenfold registry 2\nsub 0 \"a\"\nend\n",                            // no key before
+        "wrenfold registry 2\nkey \"HKEY_CLASSES_ROOT\"\nsub 1 \"a\"\nend\n", // above the root
     };
     for (const std::string& damaged : cases) {
         std::filesystem::remove(File("registry.dat.bad"));
@@ -225,6 +238,79 @@ TEST_F(SysRegistry, AFileThatCannotBeWrittenIsReported) {
     std::filesystem::create_directories(profile.programDir);
     EXPECT_EQ(RegFlushKey(k), ERROR_SUCCESS);
     RegCloseKey(k);
+    Restart(profile);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"a", 0, 0, &k), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(k, u"v"), u"1");
+    RegCloseKey(k);
+}
+
+// 512 levels of keys are written in a file of a size in proportion (each key by its name from
+// the one before, not by its whole path) and read back; a 513th level is refused.
+TEST_F(SysRegistry, DeepTreesAreWrittenInTheirOwnSizeAndHaveALimit) {
+    std::u16string path = u"level";
+    for (int level = 1; level < 512; ++level)
+        path += u"\\level";
+    HKEY k = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, 0, nullptr, &k, nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(SetString(k, u"v", u"x"), ERROR_SUCCESS);
+    HKEY deeper = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(k, u"level", 0, nullptr, 0, 0, nullptr, &deeper, nullptr),
+              ERROR_BADKEY);
+    RegCloseKey(k);
+    EXPECT_LT(Read(File()).size(), 512u * 20);
+
+    Restart(profile);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(k, u"v"), u"x");
+    RegCloseKey(k);
+}
+
+// A pipe, a folder or a device in the file's place is neither read (a pipe would block) nor
+// replaced: the registry works in memory for the run.
+TEST_F(SysRegistry, SomethingOtherThanAFileInItsPlaceIsLeftAlone) {
+    const struct {
+        const char* what;
+        std::string make;
+    } cases[] = {
+        {"a pipe", "mkfifo '" + File() + "'"},
+        {"a folder", "mkdir '" + File() + "'"},
+        {"a device", "ln -s /dev/zero '" + File() + "'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(File());
+        ASSERT_EQ(std::system(c.make.c_str()), 0);
+        const auto type = std::filesystem::symlink_status(File()).type();
+        Restart(profile);
+        HKEY k = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"a", 0, nullptr, 0, 0, nullptr, &k, nullptr),
+                  ERROR_CANTREAD);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"a", 0, nullptr, 0, 0, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(SetString(k, u"v", u"1"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(k, u"v"), u"1");
+        RegCloseKey(k);
+        EXPECT_EQ(std::filesystem::symlink_status(File()).type(), type);
+        EXPECT_FALSE(std::filesystem::exists(File("registry.dat.bad")));
+    }
+}
+
+// A link planted where a careless writer would put its temporary file leads nowhere: the file
+// is written through a new temporary file of its own.
+TEST_F(SysRegistry, ALinkPlantedBesideTheFileIsNotFollowed) {
+    const std::string victim = wf::test::TempDir() + "/victim";
+    Write(victim, "precious");
+    for (const char* name : {"registry.dat.tmp", ".registry.dat.tmp", "registry.tmp"})
+        std::filesystem::create_symlink(victim, File(name));
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"a", 0, nullptr, 0, 0, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetString(k, u"v", u"1"), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(Read(victim), "precious");
+    EXPECT_EQ(std::filesystem::symlink_status(File()).type(), std::filesystem::file_type::regular);
     Restart(profile);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"a", 0, 0, &k), ERROR_SUCCESS);
     EXPECT_EQ(GetString(k, u"v"), u"1");

@@ -4,18 +4,24 @@
 //
 // File format (UTF-8 text, one record per line; blank lines and lines starting with '#' are
 // ignored):
-//   wrenfold registry 1                 first record
+//   wrenfold registry 2                 first record (files of version 1 are read alike)
 //   key "HKEY_CLASSES_ROOT" ".txt"      a key, as its path of quoted names from a root key;
 //                                       the values below belong to it
+//   sub 1 "shell"                       a key by its path from the key N levels above the
+//                                       previous key (0: the previous key itself), so that a
+//                                       deep tree is written in a size linear in its own
 //   value "name" sz "text"              REG_SZ (expand_sz: REG_EXPAND_SZ), stored with one
 //                                       terminating zero; "" names the default value
 //   value "name" dword 42               REG_DWORD of four bytes, decimal
 //   value "name" hex 3 0a1b2c           any other type or shape: type number and data bytes
 //   end                                 last record: a file without it is damaged
 // Quoted text escapes '"' and '\' with a backslash, and control characters and unpaired
-// surrogates as \uXXXX. A file that does not follow this is damaged: the call that found it
-// fails with ERROR_BADDB, one line on stderr says so, the file is renamed to
-// `registry.dat.bad` (never overwritten), and the registry starts empty.
+// surrogates as \uXXXX. Keys lie at most 512 levels below their root key. A file that does not
+// follow this is damaged: the call that found it fails with ERROR_BADDB, one line on stderr says
+// so, the file is renamed to `registry.dat.bad` (never overwritten), and the registry starts
+// empty. Something other than a regular file in its place is never read (a pipe would block)
+// nor replaced.
+#include "platform/fileio.h"
 #include "platform/internal/device_state.h"
 #include "platform/internal/system.h"
 #include "platform/kernel.h"
@@ -38,8 +44,12 @@ namespace ce {
 namespace {
 
 constexpr const char* kFileName = "registry.dat";
-constexpr const char* kHeader = "wrenfold registry 1";
+constexpr const char* kHeader = "wrenfold registry 2";
+constexpr const char* kOldHeader = "wrenfold registry 1";
 constexpr std::size_t kMaxNameLength = 255;
+// Levels of keys below a root key, as on the device; nothing deeper is read or made, so the
+// tree's recursive walks stay shallow.
+constexpr std::size_t kMaxDepth = 512;
 
 struct Value {
     std::u16string name;
@@ -50,6 +60,7 @@ struct Value {
 struct Key {
     std::u16string name;
     Key* parent = nullptr;
+    std::size_t depth = 0;                                  // levels below its root key
     std::map<std::u16string, std::shared_ptr<Key>> subkeys; // by folded name
     std::vector<Value> values;                              // in the order they were made
     bool deleted = false;
@@ -214,6 +225,7 @@ Key* AddChild(Key* k, std::u16string_view name) {
     auto child = std::make_shared<Key>();
     child->name = std::u16string(name);
     child->parent = k;
+    child->depth = k->depth + 1;
     Key* raw = child.get();
     k->subkeys.emplace(Fold(name), std::move(child));
     return raw;
@@ -268,7 +280,8 @@ std::string Parse(Registry& r, const std::string& content) {
         std::vector<Token> t;
         if (!Tokenize(line, t)) return where + "malformed quoted text";
         if (!sawHeader) {
-            if (line.substr(first) != kHeader) return where + "not a registry file";
+            if (line.substr(first) != kHeader && line.substr(first) != kOldHeader)
+                return where + "not a registry file";
             sawHeader = true;
             continue;
         }
@@ -276,17 +289,28 @@ std::string Parse(Registry& r, const std::string& content) {
         if (t[0].quoted) return where + "unknown record";
         if (word == u"end" && t.size() == 1) {
             sawEnd = true;
-        } else if (word == u"key") {
-            if (t.size() < 2) return where + "key without a path";
-            current = nullptr;
-            for (int i = 0; i < kRootCount; ++i)
-                if (t[1].text == kRootNames[i]) current = r.roots[i].get();
-            if (current == nullptr || !t[1].quoted) return where + "unknown root key";
-            for (std::size_t i = 2; i < t.size(); ++i) {
+        } else if (word == u"key" || word == u"sub") {
+            std::size_t names = 2;
+            if (word == u"key") {
+                if (t.size() < 2) return where + "key without a path";
+                current = nullptr;
+                for (int i = 0; i < kRootCount; ++i)
+                    if (t[1].text == kRootNames[i]) current = r.roots[i].get();
+                if (current == nullptr || !t[1].quoted) return where + "unknown root key";
+            } else {
+                unsigned long long up;
+                if (current == nullptr) return where + "sub without a key before it";
+                if (t.size() < 3 || t[1].quoted || !ParseNumber(t[1].text, current->depth, &up))
+                    return where + "bad level";
+                for (; up > 0; --up)
+                    current = current->parent;
+            }
+            for (std::size_t i = names; i < t.size(); ++i) {
                 const std::u16string& n = t[i].text;
                 if (!t[i].quoted || n.empty() || n.size() > kMaxNameLength ||
                     n.find_first_of(std::u16string_view(u"\\\0", 2)) != std::u16string::npos)
                     return where + "bad key name"; // a name the API could not ask for again
+                if (current->depth == kMaxDepth) return where + "keys nested too deep";
                 current = AddChild(current, n);
             }
         } else if (word == u"value") {
@@ -345,54 +369,41 @@ bool IsPlainString(const Value& v) {
     return true;
 }
 
-void WriteKey(const Key& k, std::vector<std::u16string>& path, std::string& out) {
-    path.push_back(k.name);
-    if (k.parent == nullptr ? !k.values.empty() : true) {
-        out += "key";
-        for (const auto& p : path)
-            out += " " + Quote(p);
-        out += "\n";
-        for (const Value& v : k.values) {
-            out += "value " + Quote(v.name);
-            if (IsPlainString(v)) {
-                std::u16string s(v.data.size() / 2 - 1, u'\0');
-                std::memcpy(s.data(), v.data.data(), s.size() * 2);
-                out += v.type == REG_SZ ? " sz " : " expand_sz ";
-                out += Quote(s);
-            } else if (v.type == REG_DWORD && v.data.size() == 4) {
-                DWORD d;
-                std::memcpy(&d, v.data.data(), 4);
-                out += " dword " + std::to_string(d);
-            } else {
-                out += " hex " + std::to_string(v.type);
-                if (!v.data.empty()) {
-                    out += ' ';
-                    static const char digits[] = "0123456789abcdef";
-                    for (BYTE b : v.data) {
-                        out += digits[b >> 4];
-                        out += digits[b & 15];
-                    }
+void WriteValues(const Key& k, std::string& out) {
+    for (const Value& v : k.values) {
+        out += "value " + Quote(v.name);
+        if (IsPlainString(v)) {
+            std::u16string s(v.data.size() / 2 - 1, u'\0');
+            std::memcpy(s.data(), v.data.data(), s.size() * 2);
+            out += v.type == REG_SZ ? " sz " : " expand_sz ";
+            out += Quote(s);
+        } else if (v.type == REG_DWORD && v.data.size() == 4) {
+            DWORD d;
+            std::memcpy(&d, v.data.data(), 4);
+            out += " dword " + std::to_string(d);
+        } else {
+            out += " hex " + std::to_string(v.type);
+            if (!v.data.empty()) {
+                out += ' ';
+                static const char digits[] = "0123456789abcdef";
+                for (BYTE b : v.data) {
+                    out += digits[b >> 4];
+                    out += digits[b & 15];
                 }
             }
-            out += "\n";
         }
+        out += "\n";
     }
-    for (const auto& [folded, child] : k.subkeys)
-        WriteKey(*child, path, out);
-    path.pop_back();
 }
 
-bool WriteAll(int fd, const std::string& s) {
-    std::size_t done = 0;
-    while (done < s.size()) {
-        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// Writes k and the keys below it, each by its name from the key written last (at depth
+// `last`). Recursive, at most kMaxDepth deep.
+void WriteKey(const Key& k, std::size_t& last, std::string& out) {
+    out += "sub " + std::to_string(last + 1 - k.depth) + " " + Quote(k.name) + "\n";
+    last = k.depth;
+    WriteValues(k, out);
+    for (const auto& [folded, child] : k.subkeys)
+        WriteKey(*child, last, out);
 }
 
 // Writes the whole tree: a reader sees either the old file or the new one, never a mix.
@@ -401,28 +412,21 @@ bool Save(Registry& r) {
     std::string out = "# The device registry. Written by the platform after every change.\n";
     out += kHeader;
     out += "\n";
-    std::vector<std::u16string> path;
-    for (const auto& root : r.roots)
-        WriteKey(*root, path, out);
+    for (const auto& root : r.roots) {
+        if (root->values.empty() && root->subkeys.empty()) continue;
+        out += "key " + Quote(root->name) + "\n";
+        WriteValues(*root, out);
+        std::size_t last = 0;
+        for (const auto& [folded, child] : root->subkeys)
+            WriteKey(*child, last, out);
+    }
     out += "end\n";
-    const std::string tmp = r.path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    int err = ok ? 0 : errno;
-    if (ok && (!WriteAll(fd, out) || ::fsync(fd) != 0)) {
-        ok = false;
-        err = errno;
-    }
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(tmp.c_str(), r.path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
+    // The file's own replacement: an exclusive temporary file under a fresh name, never one a
+    // link planted beside it could redirect.
+    const std::u16string path = detail::Utf8ToUtf16(r.path);
+    const bool ok = ReplaceFileContents(path.c_str(), out.data(), out.size());
+    const int err = errno;
     if (!ok) {
-        if (fd >= 0) ::unlink(tmp.c_str());
         if (!r.reportedWrite)
             std::fprintf(stderr, "wrenfold: cannot write the registry file %s: %s\n",
                          r.path.c_str(), std::strerror(err));
@@ -455,7 +459,18 @@ LONG Ensure() {
     r.path = dir + kFileName;
 
     std::string content;
-    int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a pipe in the file's place must not hold the caller up.
+    int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        std::fprintf(stderr,
+                     "wrenfold: the registry file %s is not a regular file; changes stay in "
+                     "memory\n",
+                     r.path.c_str());
+        r.persist = false;
+        return ERROR_CANTREAD;
+    }
     if (fd < 0) {
         if (errno == ENOENT) return ERROR_SUCCESS;
         std::fprintf(stderr,
@@ -588,6 +603,7 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, PHKEY result, bool create, LPDWORD d
     std::vector<std::u16string_view> names;
     if (const LONG e = SplitPath(subKey, names); e != ERROR_SUCCESS) return Result(e);
     Key* k = base.key;
+    if (create && k->depth + names.size() > kMaxDepth) return Result(ERROR_BADKEY);
     bool made = false;
     for (std::u16string_view n : names) {
         Key* next = FindChild(k, n);
