@@ -310,7 +310,9 @@ int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t)
     Band band{0, 0, 0};
     bool recorded = false;
     const std::uint32_t caretLine = c->at.realLineIndex;
-    if (first.lineIndex != last.lineIndex || firstOffset != lastOffset) {
+    // Ends on either side of a row seam are one place in the text: nothing is selected, and
+    // deleting nothing makes no undo step.
+    if (first.line->line != last.line->line || firstOffset != lastOffset) {
         c->at = first;
         c->offset = firstOffset;
         UpdateCaretX(d, c);

@@ -155,8 +155,9 @@ int JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
     HoldCaretAt(d, c, lengthA);
     UpdateCaretX(d, c);
     PlaceCaret(d, c, t);
-    CaretMoved(d, c, t, MovedLeft);
+    // The band is where the rows are now: painted before the caret's move may scroll them.
     RepaintBand(d, band);
+    CaretMoved(d, c, t, MovedLeft);
     SettleInactiveSelection(d);
     return 0;
 }
@@ -409,8 +410,10 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     UndoSetPosition(realIndex, removedAt);
     UndoCommit();
     PlaceCaret(d, c, t);
-    CaretMoved(d, c, t, MovedLeft);
+    // The band is where the rows are now: painted before the caret, moving off a hidden blank
+    // at a row start, may scroll them.
     RepaintBand(d, band);
+    CaretMoved(d, c, t, MovedLeft);
     SettleInactiveSelection(d);
     return 0;
 }

@@ -513,8 +513,11 @@ protected:
         const std::string state = State();
 
         Sim sim{before, Global(before, caret), {}};
+        // A Selection whose ends are one place in the text (on either side of a row seam)
+        // holds nothing: deleting it is no edit.
         auto deleteSelection = [&] {
-            if (selected) sim.Erase(Global(sim.text, first), Global(sim.text, last));
+            if (selected && !(first == last))
+                sim.Erase(Global(sim.text, first), Global(sim.text, last));
         };
         std::vector<Sim> outcomes; // predictions when more than one may happen
         TwinStep step;
@@ -1251,6 +1254,15 @@ TEST_F(EditingModel, Regressions) {
         // Replace all leaves the caret where it was when it stood before a hidden blank.
         "clip:1086,9,120,1084,1076,10,13,33 tab:3 wrap:1 size:24,84 repl:2,1,1054,88,89 "
         "rall:48,2,1052,1044,1052,1044,45",
+        // Enter over a Selection whose ends lie on either side of a row seam deletes nothing and
+        // makes no undo step of it.
+        "type:58 type:46 indent:19 type:9 type:114 enter size:44,57 wrap:1 drag:27,40,21,55 enter "
+        "new close undo undo",
+        // Backspace leaves the caret on a hidden blank at the start of the top row: the rows
+        // are painted before the caret moves off it and scrolls them.
+        "size:67,28 wrap:1 load:98,9,10,13,98,1086,99,33,121,32,1076,63,44,1086,98,120,33,13,10,"
+        "13,44,45,99,9,98,13,13,121,120,97,99,122,9,9,1086,98,120,44,97,32,9,99,45,120 "
+        "find:28,44,97,32 repl:47,3,44,97,32,44,97,32,45 bs",
         // Select all leaves the caret at the start, and undoing a replace all keeps it there.
         "load:1084,45,46,1086,122,32,1084,33,99,9,33,13,10,98,45,10,13,1086,13,13,33,121,97,"
         "120,46,10,13,122,98,120,32,1086,99,121,122,13,10,97,98,13,63,97,1084 rall:21,1,97,97,45 "
