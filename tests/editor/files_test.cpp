@@ -7,6 +7,7 @@
 #include "text/text_device_test.h"
 #include "text/wrap_plan.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -341,6 +342,8 @@ TEST_F(FilesTest, AFailedLoadLeavesTheDocumentAsItWasAndFreesEverything) {
     EXPECT_EQ(LoadFileText(&doc->d, Path("missing.txt").c_str(), 0), ErrOpenFile);
     EXPECT_EQ(LoadFileText(&doc->d, Path("folder").c_str(), 0), ErrOpenFile);
     EXPECT_EQ(LoadFileText(&doc->d, u"/dev/zero", 0), ErrOpenFile);
+    ASSERT_EQ(std::system(("mkfifo '" + Host("pipe") + "'").c_str()), 0);
+    EXPECT_EQ(LoadFileText(&doc->d, Path("pipe").c_str(), 0), ErrOpenFile); // without a writer
     expectUnchanged();
 
     // A read error part-way is not taken as the end of the file.
@@ -430,6 +433,18 @@ TEST_F(FilesTest, LoadAndSaveGiveBackTheSameBytes) {
     EXPECT_EQ(RoundTrip(Utf8(pairs), EncodingUtf8, false), Utf8(pairs));
     // Bytes the code page leaves undefined survive too (0x98 in CP1251).
     EXPECT_EQ(RoundTrip("a\x98\0b"s, EncodingAnsi, true), "a\x98\0b"s);
+    // Every byte of the code page, NUL included; UTF-16 with lone surrogates and NULs; bytes
+    // that are no UTF-8, which are read as ANSI.
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') every += static_cast<char>(b);
+    const std::u16string units{u'a', 0xD800, u'b', 0xDC00, u'\r', u'\n', 0, 0xDFFF, 0xD83D};
+    const std::string lone = "\xFF\xFE" + Utf16le(units);
+    const std::string broken = "ok \xC3\x28 \xE2\x82 \xF0\x9F\x98 \xC0\xAF \xED\xA0\x80\r\n";
+    for (const auto& [bytes, asked] :
+         {std::pair{every, EncodingAnsi}, std::pair{lone, EncodingAuto},
+          std::pair{broken, EncodingAuto}})
+        EXPECT_EQ(RoundTrip(bytes, asked, true), bytes);
 }
 
 TEST_F(FilesTest, AMultiByteAnsiCodePageCountsCharactersNotBytes) {
