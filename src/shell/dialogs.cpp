@@ -78,7 +78,7 @@ INT_PTR FindDialogProc(HWND h, UINT msg, WPARAM w, LPARAM) {
             if (selected && !wcspbrk(selected, u"\r\n") &&
                 wcslen(selected) < static_cast<std::size_t>(findUnits))
                 SetDlgItemTextW(h, res::IdEdit1, selected);
-            LocalFree(selected);
+            free(selected); // the selected-text copy is the runtime heap's
         } else {
             SetDlgItemTextW(h, res::IdEdit1, q->findText);
         }

@@ -374,7 +374,7 @@ void RunQuickInsert(QuickInsert* qi, ce::HWND editor, ce::UINT command) {
     ce::SendMessageW(editor, EDM_MOVE_CARET, static_cast<ce::WPARAM>(item->caretBack), 1);
     if (selected) {
         ce::SendMessageW(editor, EDM_INSERT_TEXT, reinterpret_cast<ce::WPARAM>(selected), 0);
-        ce::LocalFree(selected);
+        ce::free(selected); // EDM_GET_SELECTED_TEXT hands out the runtime heap's memory
     }
 }
 
