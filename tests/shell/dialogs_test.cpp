@@ -60,7 +60,7 @@ public:
         WCHAR* text = nullptr;
         Editor(EDM_GET_SELECTED_TEXT, reinterpret_cast<WPARAM>(&text));
         std::u16string out = text ? text : u"";
-        LocalFree(text);
+        ce::free(text); // the message hands out the runtime heap's memory
         return out;
     }
     void TypeText(const std::u16string& text) {

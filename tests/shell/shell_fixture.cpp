@@ -149,7 +149,7 @@ std::u16string ShellTest::Text() {
     WCHAR* text = nullptr;
     Editor(EDM_GET_SELECTED_TEXT, reinterpret_cast<WPARAM>(&text));
     std::u16string out = text ? text : u"";
-    if (text) LocalFree(text);
+    ce::free(text); // the message hands out the runtime heap's memory
     return out;
 }
 
