@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The time from an input to its painted result in the real program, headless, for the actions
 a user waits for: opening each menu and submenu, switching documents, going to the end, typing,
-and (when the program has them) the find dialog, find next and the settings sheet; on an empty
+the find dialog, find next and the settings sheet; on an empty
 document and on the document of a million short lines. The program measures itself
 (WF_SCRIPT_TIMES: from the input to the moment its loop waits again with the screen presented).
 
@@ -17,16 +17,20 @@ import subprocess
 import sys
 import tempfile
 
-# (label, script lines); the last line of each action is the one timed, the lines before it
-# prepare it (and are timed too, but not reported).
+# (label, lines that prepare the action, the line timed, lines that undo it). Find next starts
+# from the top, so the "x" the typing action left (or the first short line) is always there.
 ACTIONS = [
-    ("menu Файл", ['menu "Файл"'], ['key Escape']),
-    ("menu Меню", ['menu "Меню"'], ['key Escape']),
-    ("submenu Правка", ['menu "Файл"', 'tap 80 550'], ['key Escape', 'key Escape']),
-    ("switch document", ['key Ctrl+Tab'], []),
-    ("go to the end", ['key Ctrl+2'], ['key Ctrl+1']),
-    ("type a character", ['type "x"'], []),
-    ("Enter", ['key Enter'], []),
+    ("menu Файл", [], 'menu "Файл"', ['key Escape']),
+    ("menu Меню", [], 'menu "Меню"', ['key Escape']),
+    ("submenu Правка", ['menu "Файл"'], 'tap 80 550', ['key Escape', 'key Escape']),
+    ("switch document", [], 'key Ctrl+Tab', []),
+    ("go to the end", [], 'key Ctrl+2', ['key Ctrl+1']),
+    ("type a character", [], 'type "x"', []),
+    ("Enter", [], 'key Enter', []),
+    ("find dialog", [], 'key Ctrl+F', ['button "Отмена"']),
+    ("find next", ['key Ctrl+1', 'key Ctrl+F', 'key Ctrl+A', 'type "x"'], 'button "Найти"',
+     ['button "Отмена"']),
+    ("settings sheet", [], 'menu "Меню" "Настройки..."', ['menu "Отмена"']),
 ]
 REPEAT = 20
 
@@ -36,8 +40,8 @@ def script(actions, repeat):
     lines = ["key Ctrl+N", "key Ctrl+Tab"]  # two documents to switch between
     labels = {}
     for _ in range(repeat):
-        for label, timed, after in actions:
-            lines += timed
+        for label, before, timed, after in actions:
+            lines += before + [timed]
             labels[len(lines)] = label
             lines += after
     return "\n".join(lines) + "\n", labels
@@ -85,7 +89,7 @@ def main():
         for _ in range(a.runs):
             for label, xs in run(a.binary, args, text, labels).items():
                 samples.setdefault(label, []).extend(xs)
-        for label, _, _ in ACTIONS:
+        for label, *_ in ACTIONS:
             xs = samples.get(label, [])
             if not xs:
                 continue
