@@ -114,6 +114,7 @@ int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLin
         DeleteChars(row, length, o, length - o);
         InsertChars(row, o, o, first->line->text, firstLength);
         c->realLineLength = o + firstLength;
+        GiveBackSpareRoom(real, c->realLineLength); // the tail moved out of a long line
         DisplayLine* second = first->next;
         second->prev = row;
         row->next = second;

@@ -258,6 +258,7 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
 
     DeleteChars(row, length, o, length - o);
     row->end = o; // DeleteChars moved it back by the whole tail, which the freed rows showed
+    GiveBackSpareRoom(real, o); // Enter near the start of a long line leaves most of it unused
     UpdateCaretX(d, c);
 
     if (!d->wordWrap && d->widestIndex > static_cast<std::int32_t>(c->at.lineIndex))
@@ -342,6 +343,7 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
                                c->positionsCapacity >= static_cast<std::uint64_t>(row->end - s) + 1;
     int n = DeleteChars(row, c->realLineLength, c->offset, 1);
     c->realLineLength -= 1;
+    GiveBackSpareRoom(real, c->realLineLength);
 
     const std::int64_t y = RowY(&c->at, t);
     Band band{0, y, std::min<std::int64_t>(y + n * LineHeight(), d->clientHeight)};

@@ -387,6 +387,29 @@ bool ReserveLineText(RealLine* r, std::uint32_t chars) {
     return true;
 }
 
+bool ShrinkLineText(RealLine* r, std::uint32_t chars) {
+    if (!r->text || chars >= r->capacity) return false;
+    const std::size_t bytes = static_cast<std::size_t>(chars) * sizeof(WCHAR);
+    const std::size_t oldBytes = static_cast<std::size_t>(r->capacity) * sizeof(WCHAR);
+    if (IsSmall(oldBytes) || PackOf(r->text)) return false;
+    if (IsSmall(bytes)) {
+        auto* small = static_cast<WCHAR*>(AllocSmall(bytes));
+        if (!small) return false;
+        std::memcpy(small, r->text, bytes);
+        FreeText(r->text, r->capacity);
+        r->text = small;
+        r->capacity = SmallCapacityChars(bytes);
+        return true;
+    }
+    // Shrinking in place or by remapping the pages: the text is not copied.
+    auto* kept = static_cast<WCHAR*>(ce::LocalReAlloc(r->text, bytes, ce::LMEM_MOVEABLE));
+    if (!kept) return false;
+    heap.largeBytes -= oldBytes - bytes;
+    r->text = kept;
+    r->capacity = chars;
+    return true;
+}
+
 RealLine* NewRealLineWithText(const WCHAR* text, std::uint32_t length) {
     RealLine* r = AllocRealLine();
     if (!r) return nullptr;

@@ -20,6 +20,10 @@ void FreeDisplayLine(DisplayLine* dl);
 // Makes r's buffer hold at least `chars` characters, keeping its contents (a RealLine without a
 // buffer gets one, zero-filled). Returns false when memory is short; r is then unchanged.
 bool ReserveLineText(RealLine* r, std::uint32_t chars);
+// Makes r's buffer hold exactly `chars` characters (at least the text and its 0), keeping its
+// contents, when the buffer is a block of its own; a buffer in a slab or among packed text
+// stays. False when nothing changed (such a buffer, or memory short for the move to a slab).
+bool ShrinkLineText(RealLine* r, std::uint32_t chars);
 // A detached RealLine holding a copy of length characters and a 0, `free` 0; none when short.
 RealLine* NewRealLineWithText(const WCHAR* text, std::uint32_t length);
 

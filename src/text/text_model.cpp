@@ -5,6 +5,7 @@
 #include "text/line_alloc.h"
 #include "text/wrap_plan.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wf {
@@ -56,6 +57,13 @@ bool GrowForInsert(RealLine* r, std::uint32_t length, std::uint32_t count) {
     if (!ReserveLineText(r, static_cast<std::uint32_t>(chars))) return false;
     r->free = static_cast<std::uint32_t>(grownFree);
     return true;
+}
+
+void GiveBackSpareRoom(RealLine* r, std::uint32_t length) {
+    const std::uint64_t unused = std::uint64_t{r->capacity} - length - 1;
+    if (unused <= length || unused <= SpareRoomLimit) return;
+    const std::uint32_t spare = std::min(r->free, LineGrowthStep);
+    if (ShrinkLineText(r, length + 1 + spare)) r->free = spare;
 }
 
 int InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, const WCHAR* source,
@@ -128,6 +136,7 @@ int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j
     std::uint32_t lb = ra == rb ? la : RealLineLength(b);
     if (a == b) {
         DeleteChars(a, la, i, j - i);
+        GiveBackSpareRoom(ra, la - (j - i));
         return 0;
     }
     if (ra != rb) {
@@ -185,9 +194,13 @@ int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j
     }
     DeleteChars(b, lb, b->start, j - b->start);
     lb -= j - b->start;
-    if (ra == rb) return freed;
+    if (ra == rb) {
+        GiveBackSpareRoom(ra, lb);
+        return freed;
+    }
 
     InsertChars(a, la, i, rb->text + b->start, lb - b->start);
+    GiveBackSpareRoom(ra, la + lb - b->start);
     ra->next = rb->next;
     for (DisplayLine* dl = b; dl && dl->line == rb;) {
         DisplayLine* next = dl->next;

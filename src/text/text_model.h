@@ -84,6 +84,12 @@ inline WCHAR AdmittedChar(WCHAR c) {
 // when it is short), so that the insertion that follows cannot fail. False when memory is
 // short (r unchanged).
 bool GrowForInsert(RealLine* r, std::uint32_t length, std::uint32_t count);
+// A RealLine's buffer does not shrink while its text does, so that typing and deleting back and
+// forth never reallocates; but once its unused room exceeds both its text and this many
+// characters (an Enter or a deletion that left a fraction of a long line), it gives the room
+// back, keeping at most one growth step spare. A failure to shrink keeps the buffer as it was.
+inline constexpr std::uint32_t SpareRoomLimit = 32 * 1024;
+void GiveBackSpareRoom(RealLine* r, std::uint32_t length);
 // Inserts count characters at offset; shifts the later rows of the RealLine. Returns the number
 // of rows adjusted (1 + the later ones), or -1 when the buffer cannot grow (nothing changed).
 int InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, const WCHAR* source,
@@ -99,8 +105,9 @@ int DeleteChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, std
 std::uint32_t ReplaceRuns(DisplayLine* dl, std::uint32_t length, const std::uint32_t* at,
                           std::uint32_t count, std::uint32_t removed, const WCHAR* inserted,
                           std::uint32_t insertedCount, std::uint32_t stride);
-// Deletes [a:i, b:j) and joins a's and b's RealLines. Returns the number of rows freed, or -1
-// when the joined line's buffer cannot grow (nothing changed).
+// Deletes [a:i, b:j) and joins a's and b's RealLines (giving back room, as GiveBackSpareRoom).
+// Returns the number of rows freed, or -1 when the joined line's buffer cannot grow (nothing
+// changed).
 int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j);
 // An empty RealLine linked after r; none when memory is short.
 RealLine* NewRealLineAfter(RealLine* r);

@@ -1,5 +1,8 @@
 // Typing, Enter, Backspace and Delete driven by keys and characters on the editor window.
 #include "edit_test.h"
+#include "text/text_model.h"
+
+#include <functional>
 
 namespace wf::test {
 namespace {
@@ -219,6 +222,94 @@ TEST_F(TypingTest, WhenALineCannotGrowTheTextStaysAsItWas) {
     Type(u"y"); // and editing goes on once memory is back
     EXPECT_EQ(Text(), a + u"\r\ny" + b);
     EXPECT_EQ(Check(), "");
+}
+
+// A buffer keeps its room while its text shrinks a little (typing and deleting back and forth
+// does not reallocate), but a line left with a fraction of a long buffer gives the room back:
+// Enter at the start of a long tail would otherwise leave a whole copy of it behind each time.
+TEST_F(TypingTest, ALineLeftWithAFractionOfItsBufferGivesTheRoomBack) {
+    constexpr std::uint32_t N = 100000;
+    const std::u16string longLine(N, u'a');
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::u16string text; // of RealLine 0 afterwards
+        bool shrunk;
+    } cases[] = {
+        {"Enter near the start",
+         [&] {
+             CaretTo(0, 10);
+             Key(VK_RETURN);
+         },
+         longLine.substr(0, 10), true},
+        {"Enter before the middle",
+         [&] {
+             CaretTo(0, 40000);
+             Key(VK_RETURN);
+         },
+         longLine.substr(0, 40000), true},
+        {"Enter after the middle",
+         [&] {
+             CaretTo(0, 60000);
+             Key(VK_RETURN);
+         },
+         longLine.substr(0, 60000), false},
+        {"a selection in the line",
+         [&] {
+             SelectRange(0, 5, 0, N - 5);
+             Key(VK_BACK);
+         },
+         u"aaaaaaaaaa", true},
+        {"a selection to the next line",
+         [&] {
+             SelectRange(0, 5, 1, 0);
+             Key(VK_BACK);
+         },
+         u"aaaaaz", true},
+        {"a little less than half",
+         [&] {
+             SelectRange(0, N / 2 + 10, 0, N);
+             Key(VK_BACK);
+         },
+         longLine.substr(0, N / 2 + 10), false},
+        {"then Backspace past half",
+         [&] {
+             SelectRange(0, N / 2 + 10, 0, N);
+             for (int i = 0; i < 1 + 11; ++i)
+                 Key(VK_BACK);
+         },
+         longLine.substr(0, N / 2 - 1), true},
+        {"lines inserted in the middle",
+         [&] {
+             CaretTo(0, 20);
+             Send(EDM_INSERT_TEXT, reinterpret_cast<ce::WPARAM>(u"x\r\ny"));
+         },
+         longLine.substr(0, 20) + u"x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText(longLine + u"\r\nz");
+        const RealLine* r = Doc()->realHead->next;
+        const WCHAR* buffer = r->text;
+        const std::uint32_t capacity = r->capacity;
+        c.edit();
+        EXPECT_EQ(std::u16string(r->text), c.text);
+        const std::uint32_t length = static_cast<std::uint32_t>(c.text.size());
+        if (c.shrunk) {
+            // No more than a growth step spare, and the small blocks' rounding.
+            EXPECT_LE(r->capacity, length + 1 + LineGrowthStep + 4);
+            EXPECT_GE(r->capacity, length + 1 + r->free);
+        } else {
+            EXPECT_EQ(r->text, buffer);
+            EXPECT_EQ(r->capacity, capacity);
+        }
+        EXPECT_EQ(Check(), "");
+        // The line grows again as ever.
+        CaretTo(0, length);
+        Type(u"bcd");
+        EXPECT_EQ(std::u16string(r->text), c.text + u"bcd");
+        EXPECT_EQ(Check(), "");
+    }
 }
 
 } // namespace
