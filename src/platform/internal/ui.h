@@ -83,6 +83,10 @@ bool IsPushButton(HWND h);
 int DefaultId(HWND dialog);
 
 // ---- class registration (called from RegisterSystemClasses) ----
+// Registers one of the platform's own global classes: no icon, cursor or background, and
+// `extraBytes` window bytes (the controls keep a pointer to their state there).
+void RegisterControlClass(const WCHAR* name, WNDPROC proc, UINT style,
+                          int extraBytes = sizeof(void*));
 void RegisterDialogClass();
 void RegisterStaticClass();
 void RegisterButtonClass();

@@ -188,7 +188,7 @@ void Paint(HWND h, ButtonState* s) {
     EndPaint(h, &ps);
 }
 
-LRESULT CALLBACK_ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     ButtonState* s = StateOf<ButtonState>(h);
     switch (msg) {
     case WM_NCCREATE:
@@ -318,12 +318,7 @@ LRESULT CALLBACK_ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 } // namespace
 
 void RegisterButtonClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_PARENTDC;
-    wc.lpfnWndProc = CALLBACK_ButtonProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = WC_BUTTON;
-    RegisterClassW(&wc);
+    RegisterControlClass(WC_BUTTON, ButtonProc, CS_PARENTDC);
 }
 
 } // namespace ce::detail

@@ -219,7 +219,7 @@ void Paint(HWND h, ComboState* s) {
     EndPaint(h, &ps);
 }
 
-LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     ComboState* s = StateOf<ComboState>(h);
     switch (msg) {
     case WM_NCCREATE:
@@ -405,12 +405,7 @@ LRESULT CALLBACK_ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 } // namespace
 
 void RegisterComboBoxClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = CALLBACK_ComboProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = WC_COMBOBOX;
-    RegisterClassW(&wc);
+    RegisterControlClass(WC_COMBOBOX, ComboProc, 0);
 }
 
 } // namespace ce::detail

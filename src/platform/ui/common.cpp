@@ -8,6 +8,15 @@
 
 namespace ce::detail {
 
+void RegisterControlClass(const WCHAR* name, WNDPROC proc, UINT style, int extraBytes) {
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | style;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = extraBytes;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
 int Scaled(int px96) {
     return MulDiv(px96, device::CurrentProfile().dpi, 96);
 }

@@ -407,12 +407,7 @@ HWND CreateChild(HWND parent, LPCWSTR cls, LPCWSTR text, DWORD style, const RECT
 }
 
 void RegisterDialogClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = DefDlgProcW;
-    wc.cbWndExtra = DLGWINDOWEXTRA;
-    wc.lpszClassName = WC_DIALOG;
-    RegisterClassW(&wc);
+    RegisterControlClass(WC_DIALOG, DefDlgProcW, 0, DLGWINDOWEXTRA);
 }
 
 } // namespace detail

@@ -449,7 +449,7 @@ void SetText(HWND h, EditState* s, LPCWSTR text) {
     ScrollToCaret(h, s);
 }
 
-LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     EditState* s = StateOf<EditState>(h);
     switch (msg) {
     case WM_NCCREATE: {
@@ -636,12 +636,7 @@ LRESULT CALLBACK_EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 } // namespace
 
 void RegisterEditClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = CALLBACK_EditProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = WC_EDIT;
-    RegisterClassW(&wc);
+    RegisterControlClass(WC_EDIT, EditProc, CS_DBLCLKS);
 }
 
 } // namespace ce::detail

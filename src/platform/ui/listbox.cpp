@@ -209,7 +209,7 @@ LRESULT GetText(const ListState* s, WPARAM w, LPARAM l) {
     return static_cast<LRESULT>(t.size());
 }
 
-LRESULT CALLBACK_ListProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     ListState* s = StateOf<ListState>(h);
     switch (msg) {
     case WM_NCCREATE:
@@ -408,12 +408,7 @@ LRESULT CALLBACK_ListProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 } // namespace
 
 void RegisterListBoxClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = CALLBACK_ListProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = WC_LISTBOX;
-    RegisterClassW(&wc);
+    RegisterControlClass(WC_LISTBOX, ListProc, CS_DBLCLKS);
 }
 
 } // namespace ce::detail

@@ -163,7 +163,7 @@ void SetScrollTo(Level& lv, int pos) {
     InvalidateRect(lv.wnd, nullptr, TRUE);
 }
 
-LRESULT CALLBACK_MenuProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT MenuProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -525,11 +525,7 @@ bool StillValid(const Tracker& t) {
 } // namespace
 
 void RegisterMenuClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = CALLBACK_MenuProc;
-    wc.lpszClassName = kMenuClass;
-    RegisterClassW(&wc);
+    RegisterControlClass(kMenuClass, MenuProc, 0, 0);
 }
 
 } // namespace detail

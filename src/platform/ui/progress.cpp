@@ -46,7 +46,7 @@ void Paint(HWND h, ProgressState* s) {
     EndPaint(h, &ps);
 }
 
-LRESULT CALLBACK_ProgressProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT ProgressProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     ProgressState* s = StateOf<ProgressState>(h);
     switch (msg) {
     case WM_NCCREATE:
@@ -112,12 +112,7 @@ LRESULT CALLBACK_ProgressProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 } // namespace
 
 void RegisterProgressClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = CALLBACK_ProgressProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = PROGRESS_CLASSW;
-    RegisterClassW(&wc);
+    RegisterControlClass(PROGRESS_CLASSW, ProgressProc, 0);
 }
 
 } // namespace detail

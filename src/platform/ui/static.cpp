@@ -77,7 +77,7 @@ void Paint(HWND h, StaticState* s) {
     EndPaint(h, &ps);
 }
 
-LRESULT CALLBACK_StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     StaticState* s = StateOf<StaticState>(h);
     switch (msg) {
     case WM_NCCREATE:
@@ -139,12 +139,7 @@ LRESULT CALLBACK_StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 } // namespace
 
 void RegisterStaticClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_PARENTDC;
-    wc.lpfnWndProc = CALLBACK_StaticProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = WC_STATIC;
-    RegisterClassW(&wc);
+    RegisterControlClass(WC_STATIC, StaticProc, CS_PARENTDC);
 }
 
 } // namespace ce::detail
