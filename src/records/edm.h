@@ -79,22 +79,26 @@ inline constexpr UINT IDM_EDITOR_PASTE = 112;
 inline constexpr UINT IDM_EDITOR_DELETE = 113;
 inline constexpr UINT IDM_EDITOR_SELECT_ALL = 114;
 
-// Error codes the editor returns (0 is success).
-inline constexpr int ErrNoMemory = -1;
-inline constexpr int ErrSeek = -2;
-inline constexpr int ErrSaveFile = -3;
-inline constexpr int ErrInit = -4;
-inline constexpr int ErrCopy = -5;
-inline constexpr int ErrSearch = -6;
-inline constexpr int ErrTooManyDocuments = -7;
-inline constexpr int ErrOpenFile = -8;
-inline constexpr int ErrCreateBrush = -9;
-inline constexpr int ErrCreatePen = -10;
-inline constexpr int ErrRegisterClass = -11;
-inline constexpr int ErrNoArgument = -20;
-inline constexpr int ErrBadValue = -21;
-inline constexpr int ErrBadIndex = -22;
-inline constexpr int ErrNotFound = -23;
+// What an operation of the editor reports: 0 for success, a negative code for what went wrong.
+// The shell shows most of them; the numbers are part of the message interface.
+enum ErrorCode : std::int32_t {
+    ErrNone = 0,
+    ErrNoMemory = -1,
+    ErrSeek = -2,
+    ErrSaveFile = -3,
+    ErrInit = -4,
+    ErrCopy = -5,
+    ErrSearch = -6,
+    ErrTooManyDocuments = -7,
+    ErrOpenFile = -8,
+    ErrCreateBrush = -9,
+    ErrCreatePen = -10,
+    ErrRegisterClass = -11,
+    ErrNoArgument = -20, // a required pointer is none
+    ErrBadValue = -21,   // a value out of range
+    ErrBadIndex = -22,   // a document index out of range
+    ErrNotFound = -23,
+};
 
 // Callbacks the shell registers; called synchronously on the editor's thread.
 using ProgressBegin = void (*)(std::uint32_t total);
