@@ -183,7 +183,7 @@ int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
     // A unit after a high surrogate completes or splits a pair: the glyph before it changes.
     if (o > 0 && IsHighSurrogate(p->line->text[o - 1])) band.left = 0;
     if (!d->wordWrap) {
-        MeasureCaretLine(c);
+        UpdateCaretEdgesAfterInsert(c, o);
         RaiseWidest(d, c->lineWidth, c->at.lineIndex);
     } else {
         ReflowAfterInsert(d, c, t, static_cast<std::uint32_t>(n), band);
@@ -353,8 +353,7 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
                 static_cast<std::int64_t>(c->x) - static_cast<std::int64_t>(4) * d->hScrollPos;
         if (edgesCoverRow) {
             // No measuring: the edges after the removed character move left by its width.
-            for (std::uint32_t i = c->offset - s + 1; i <= row->end - s; ++i)
-                c->positions[i] = c->positions[i + 1] - w;
+            UpdateCaretEdgesAfterRemove(c, c->offset, w);
         } else {
             UpdateCaretX(d, c);
         }

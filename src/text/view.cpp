@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wf {
 namespace {
 
@@ -187,6 +191,88 @@ int MeasureCaretLine(TextPosition* c) {
     if (layoutOnlyDepth > 0)
         measuredInLayout = {c,         dl,      dl->line,    dl->line->text, c->positions,
                             dl->start, dl->end, c->lineWidth};
+    return 0;
+}
+
+namespace {
+
+// p[k + 1] = p[k] + by for k from `to` down to `from` (moving the edges one place right).
+void ShiftEdgesRight(std::int32_t* p, std::uint32_t from, std::uint32_t to, std::int32_t by) {
+    std::uint32_t k = to + 1;
+#if defined(__SSE2__)
+    const __m128i add = _mm_set1_epi32(by);
+    // Four at a time from the end; each store lands above every load still to come.
+    while (k >= from + 4) {
+        k -= 4;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k + 1), _mm_add_epi32(v, add));
+    }
+#endif
+    while (k > from) {
+        --k;
+        p[k + 1] = p[k] + by;
+    }
+}
+
+// p[k] = p[k + 1] - by for k from `from` up to `to` (moving the edges one place left).
+void ShiftEdgesLeft(std::int32_t* p, std::uint32_t from, std::uint32_t to, std::int32_t by) {
+    std::uint32_t k = from;
+#if defined(__SSE2__)
+    const __m128i sub = _mm_set1_epi32(by);
+    // Four at a time from the start; each store lands below every load still to come.
+    for (; k + 4 <= to + 1; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), _mm_sub_epi32(v, sub));
+    }
+#endif
+    for (; k <= to; ++k)
+        p[k] = p[k + 1] - by;
+}
+
+} // namespace
+
+int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset) {
+    const DisplayLine* dl = c->at.line;
+    const WCHAR* text = dl->line->text;
+    const std::uint32_t n = dl->end - dl->start; // the row's length with the new character
+    const std::uint32_t i = offset - dl->start;
+    // A first half may join the unit after it; a unit after a first half joins or parts them.
+    if (layoutOnlyDepth > 0 || !c->positions || c->positionsCapacity < n || n == 0 ||
+        IsHighSurrogate(text[offset]) || (offset > dl->start && IsHighSurrogate(text[offset - 1])))
+        return MeasureCaretLine(c);
+    const std::int32_t w = TextWidth(nullptr, text, offset, offset + 1, nullptr);
+    if (w < 0 || static_cast<std::int64_t>(c->positions[n - 1]) + w > INT32_MAX)
+        return MeasureCaretLine(c);
+    if (c->positionsCapacity < n + 1) {
+        // The same headroom as MeasureCaretLine gives; the edges so far are kept.
+        const std::uint64_t capacity = (static_cast<std::uint64_t>(n) + 1 + 31) / 32 * 32;
+        void* grown = capacity > UINT32_MAX
+                          ? nullptr
+                          : ce::LocalReAlloc(c->positions, capacity * sizeof(std::int32_t),
+                                             ce::LMEM_MOVEABLE);
+        if (!grown) return MeasureCaretLine(c);
+        c->positions = static_cast<std::int32_t*>(grown);
+        c->positionsCapacity = static_cast<std::uint32_t>(capacity);
+    }
+    ShiftEdgesRight(c->positions, i, n - 1, w);
+    c->lineWidth = c->positions[n];
+    c->realLineLength = RealLineLength(dl);
+    return 0;
+}
+
+int UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int32_t width) {
+    const DisplayLine* dl = c->at.line;
+    const std::uint32_t n = dl->end - dl->start; // the row's length without the character
+    const std::uint32_t i = offset - dl->start;
+    // The units on either side of the removed one may now be the halves of one character.
+    const WCHAR* text = dl->line->text;
+    if (layoutOnlyDepth > 0 || !c->positions || c->positionsCapacity < n + 2 ||
+        (offset > dl->start && IsHighSurrogate(text[offset - 1])) ||
+        (offset < dl->end && IsLowSurrogate(text[offset])))
+        return MeasureCaretLine(c);
+    ShiftEdgesLeft(c->positions, i + 1, n, width);
+    c->lineWidth = c->positions[n];
+    c->realLineLength = RealLineLength(dl);
     return 0;
 }
 

@@ -18,6 +18,14 @@ void PlaceCaret(Document* d, TextPosition* c, const LinePosition* t);
 // -1 when `positions` cannot grow: it is then left as it was (too short to be read for this
 // row) while lineWidth and realLineLength are still right.
 int MeasureCaretLine(TextPosition* c);
+// What MeasureCaretLine would leave after one character was inserted at `offset` of the caret's
+// row, or one was removed there (`width` wide), the row otherwise unchanged and its edges
+// measured before: the edges before the edit stay and those after it move by the character's
+// width, without measuring the row again (a long row costs a pass over its edges, not a measure).
+// Either measures the row when its edges cannot be moved (none, a surrogate pair made or broken,
+// widths at the limit). Return as MeasureCaretLine.
+int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset);
+int UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int32_t width);
 // MeasureCaretLine, then x = preferredX = width of the row up to the caret. Returns that x.
 std::int32_t UpdateCaretX(Document* d, TextPosition* c);
 // Makes row `target` the top row; returns the rows scrolled (new top - old top).

@@ -1,8 +1,13 @@
 // Typing, Enter, Backspace and Delete driven by keys and characters on the editor window.
 #include "edit_test.h"
+#include "platform/device.h"
+#include "platform/testfaces.h"
 #include "text/text_model.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace wf::test {
 namespace {
@@ -310,6 +315,77 @@ TEST_F(TypingTest, ALineLeftWithAFractionOfItsBufferGivesTheRoomBack) {
         EXPECT_EQ(std::u16string(r->text), c.text + u"bcd");
         EXPECT_EQ(Check(), "");
     }
+}
+
+// Without wrap a typed or removed character moves the caret row's edges after it instead of
+// measuring the row again. Whatever the text (tabs, proportional widths, Cyrillic, surrogate
+// pairs made and broken, lone halves), the edges, width and x must be those of a fresh
+// measure, and the screen that of a complete repaint.
+TEST_F(TypingTest, EdgesMovedByAKeystrokeAreThoseOfAFreshMeasure) {
+    std::mt19937 rng(23);
+    const std::u16string pieces[] = {u"a",   u"word",         u"mmmm",       u" ",   u"\t",
+                                     u"il.", u"\u0416\u044F", u"\U0001F600", u"\r\n"};
+    const char16_t typed[] = {u'a', u'm', u'i', u' ', u'\t', u'\u0436', 0xD83D, 0xDE00, u'W'};
+    LOGFONTW lf{};
+    std::copy_n(ce::testfaces::kSansFace,
+                std::char_traits<char16_t>::length(ce::testfaces::kSansFace), lf.lfFaceName);
+    const HFONT sans = CreateFontIndirectW(&lf);
+    auto screen = [&] {
+        std::vector<std::uint32_t> out;
+        ce::device::Present();
+        for (int y = 0; y < Doc()->clientHeight; ++y)
+            for (int x = 0; x < Doc()->clientWidth; ++x)
+                out.push_back(ce::device::PixelAt(x, y));
+        return out;
+    };
+    UseColumns(20, 6); // rows longer than the window: scrolled sideways too
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 2 == 0) {
+            ViewSettings v{};
+            v.font = sans;
+            SetView(v, ViewFont);
+        } else {
+            SetFont({});
+        }
+        std::u16string text;
+        const int count = static_cast<int>(rng() % 200) + 1;
+        for (int k = 0; k < count; ++k)
+            text += pieces[rng() % std::size(pieces)];
+        SetText(text);
+        CaretTo(rng() % 4, rng() % 120);
+        for (int step = 0; step < 40; ++step) {
+            const unsigned what = rng() % 11;
+            if (what < 5) {
+                Send(WM_CHAR, typed[rng() % std::size(typed)], 1);
+            } else if (what < 7) {
+                Key(VK_BACK);
+            } else if (what == 7) {
+                Key(VK_DELETE);
+            } else if (what == 8) {
+                Key(rng() % 2 ? VK_LEFT : VK_RIGHT);
+            } else if (what == 9) {
+                // A pair made around the caret, which the next keystroke may part again.
+                Send(WM_CHAR, 0xDE00, 1);
+                Key(VK_LEFT);
+                Send(WM_CHAR, 0xD83D, 1);
+            } else {
+                Send(WM_CHAR, 0xD83D, 1);
+                Send(WM_CHAR, 0xDE00, 1);
+            }
+            ASSERT_EQ(Check(), ""); // the edges against a fresh measure
+            const TextPosition& c = Caret();
+            const DisplayLine* row = c.at.line;
+            ASSERT_EQ(c.lineWidth, c.positions[row->end - row->start]);
+            ASSERT_EQ(c.x, c.positions[std::clamp(c.offset, row->start, row->end) - row->start]);
+            const std::vector<std::uint32_t> shown = screen();
+            InvalidateRect(editor, nullptr, FALSE);
+            Pump();
+            ASSERT_TRUE(shown == screen()) << "step " << step;
+        }
+    }
+    SetFont({});
+    DeleteObject(sans);
 }
 
 } // namespace
