@@ -72,11 +72,11 @@ TEST_F(ResourcesTest, IconsAreSharedAndSystemIconsAreDrawn) {
     HICON a = LoadIconW(nullptr, u"icon0");
     ASSERT_TRUE(a);
     EXPECT_EQ(LoadIconW(GetModuleHandleW(nullptr), u"ICON0"), a);
-    EXPECT_EQ(a->width, 2);
+    EXPECT_EQ(detail::IconOf(a)->width, 2);
     for (LPCWSTR id : {IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK}) {
         HICON s = LoadIconW(nullptr, id);
         ASSERT_TRUE(s);
-        EXPECT_EQ(s->width, GetSystemMetrics(SM_CXICON));
+        EXPECT_EQ(detail::IconOf(s)->width, GetSystemMetrics(SM_CXICON));
     }
     EXPECT_FALSE(LoadIconW(nullptr, u"missing"));
     // A program that destroys a shared icon gets a working one the next time.

@@ -30,18 +30,18 @@ void DrawCaretOverlay(Surface& fb) {
     // Windows above the caret's own (a menu, a dialog) hide it.
     for (HWND w : WM().topLevels) {
         if (w == top) break;
-        if (!(w->style & WS_VISIBLE)) continue;
-        RECT r = w->rect;
-        OffsetRect(&r, -top->rect.left, -top->rect.top);
+        if (!(Wnd(w)->style & WS_VISIBLE)) continue;
+        RECT r = Wnd(w)->rect;
+        OffsetRect(&r, -Wnd(top)->rect.left, -Wnd(top)->rect.top);
         vis.Subtract(r);
     }
     for (const RECT& r : vis.rects) {
         for (int y = r.top; y < r.bottom; ++y) {
-            const int sy = y + top->rect.top;
+            const int sy = y + Wnd(top)->rect.top;
             if (sy < 0 || sy >= fb.height) continue;
             std::uint32_t* row = fb.Row(sy);
             for (int x = r.left; x < r.right; ++x) {
-                const int sx = x + top->rect.left;
+                const int sx = x + Wnd(top)->rect.left;
                 if (sx >= 0 && sx < fb.width) row[sx] ^= 0xFFFFFF;
             }
         }
@@ -51,6 +51,7 @@ void DrawCaretOverlay(Surface& fb) {
 } // namespace detail
 
 using detail::WM;
+using detail::Wnd;
 
 namespace {
 void RestartBlink() {

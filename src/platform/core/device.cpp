@@ -26,9 +26,11 @@ void OnDeviceStop(void (*fn)()) {
 }
 
 void ResetWM() {
+    // Every window goes, the destroyed and the live (a device stopped with windows open):
+    // their handles stay stale for good, as the table's generations go on.
     WMState& s = WM();
-    for (HWND h : s.graveyard)
-        delete h;
+    for (Window* w : g_windows.Records())
+        delete g_windows.Remove(w->self);
     s.graveyard.clear();
     s.~WMState();
     new (&s) WMState();
@@ -38,6 +40,7 @@ void ResetWM() {
 
 namespace device {
 using detail::WM;
+using detail::Wnd;
 
 namespace {
 std::function<void()> g_closeHandler;
@@ -209,16 +212,17 @@ void Present() {
     detail::Surface& fb = s.framebuffer;
     std::fill(fb.px.begin(), fb.px.end(), detail::kDesktop);
     for (HWND top : detail::TopLevelsBottomUp()) {
-        const detail::Surface* src = top->surface.get();
+        const detail::Window* w = detail::Wnd(top);
+        const detail::Surface* src = w->surface.get();
         if (!src) continue;
-        const int x0 = std::max(0, static_cast<int>(top->rect.left));
-        const int x1 = std::min(fb.width, static_cast<int>(top->rect.left) + src->width);
-        const int y0 = std::max(0, static_cast<int>(top->rect.top));
-        const int y1 = std::min(fb.height, static_cast<int>(top->rect.top) + src->height);
+        const RECT& r = w->rect;
+        const int x0 = std::max(0, static_cast<int>(r.left));
+        const int x1 = std::min(fb.width, static_cast<int>(r.left) + src->width);
+        const int y0 = std::max(0, static_cast<int>(r.top));
+        const int y1 = std::min(fb.height, static_cast<int>(r.top) + src->height);
         if (x1 <= x0) continue;
         for (int y = y0; y < y1; ++y)
-            std::copy_n(src->Row(y - top->rect.top) + (x0 - top->rect.left), x1 - x0,
-                        fb.Row(y) + x0);
+            std::copy_n(src->Row(y - r.top) + (x0 - r.left), x1 - x0, fb.Row(y) + x0);
     }
     if (s.shell.overlay) s.shell.overlay(fb);
     detail::DrawCaretOverlay(fb);

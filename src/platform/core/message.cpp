@@ -33,7 +33,7 @@ void ForgetWindow(HWND h) {
     if (s.track.hwnd == h) s.track.hwnd = nullptr;
     if (s.lastDownWnd == h) s.lastDownWnd = nullptr;
     for (HWND w : s.topLevels)
-        if (w->lastFocus == h) w->lastFocus = nullptr;
+        if (Wnd(w)->lastFocus == h) Wnd(w)->lastFocus = nullptr;
     s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
                                   [h](const Timer& t) { return t.hwnd == h; }),
                    s.timers.end());
@@ -52,7 +52,8 @@ void ActivateNext(HWND preferred) {
         return;
     }
     for (HWND w : WM().topLevels)
-        if ((w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !(w->exStyle & WS_EX_TOPMOST)) {
+        if ((Wnd(w)->style & WS_VISIBLE) && !(Wnd(w)->style & WS_DISABLED) &&
+            !(Wnd(w)->exStyle & WS_EX_TOPMOST)) {
             SetActiveWindow(w);
             return;
         }
@@ -62,7 +63,7 @@ void ActivateNext(HWND preferred) {
 void FreeGraveyard() {
     if (WM().callDepth != 0) return;
     for (HWND h : WM().graveyard)
-        delete h;
+        delete g_windows.Remove(h);
     WM().graveyard.clear();
 }
 
@@ -84,8 +85,8 @@ WPARAM MouseKeys() {
 }
 
 bool Enabled(HWND h) {
-    for (HWND w = h; w; w = (w->style & WS_CHILD) ? w->parent : nullptr)
-        if (w->style & WS_DISABLED) return false;
+    for (HWND w = h; w; w = (Wnd(w)->style & WS_CHILD) ? Wnd(w)->parent : nullptr)
+        if (Wnd(w)->style & WS_DISABLED) return false;
     return true;
 }
 
@@ -128,8 +129,8 @@ bool TranslateInput(const InputEvent& e, MSG* out) {
     case InputEvent::Wheel: {
         s.stylusPos = {e.x, e.y};
         HWND w = WindowFromPoint({e.x, e.y});
-        while (w && !((w->style & WS_VSCROLL) && w->bars[SB_VERT].shown))
-            w = (w->style & WS_CHILD) ? w->parent : nullptr;
+        while (w && !((Wnd(w)->style & WS_VSCROLL) && Wnd(w)->bars[SB_VERT].shown))
+            w = (Wnd(w)->style & WS_CHILD) ? Wnd(w)->parent : nullptr;
         if (!w || !Enabled(w)) return false;
         const int lines = std::max(1, std::abs(e.delta) * 3 / WHEEL_DELTA);
         for (int i = 0; i < lines; ++i)
@@ -169,7 +170,7 @@ bool TranslateInput(const InputEvent& e, MSG* out) {
                 MessageBeep(0);
                 return false;
             }
-            if (s.active != top && !(top->exStyle & WS_EX_NOACTIVATE)) SetActiveWindow(top);
+            if (s.active != top && !(Wnd(top)->exStyle & WS_EX_NOACTIVATE)) SetActiveWindow(top);
             if (!IsWindow(target)) return false;
             if (NonClientStylusDown(target, pt)) return false;
         } else if (!Enabled(target)) {
@@ -185,9 +186,9 @@ bool TranslateInput(const InputEvent& e, MSG* out) {
         const std::uint64_t now = GetTickCount();
         const int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2,
                   dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        if ((target->cls->wc.style & CS_DBLCLKS) && !s.lastWasDouble && s.lastDownWnd == target &&
-            now - s.lastDownTime <= GetDoubleClickTime() && std::abs(pt.x - s.lastDownPt.x) <= dx &&
-            std::abs(pt.y - s.lastDownPt.y) <= dy) {
+        if ((Wnd(target)->cls->wc.style & CS_DBLCLKS) && !s.lastWasDouble &&
+            s.lastDownWnd == target && now - s.lastDownTime <= GetDoubleClickTime() &&
+            std::abs(pt.x - s.lastDownPt.x) <= dx && std::abs(pt.y - s.lastDownPt.y) <= dy) {
             msg = WM_LBUTTONDBLCLK;
             s.lastWasDouble = true;
         } else {
@@ -280,6 +281,7 @@ bool PumpOne(bool wait) {
 } // namespace detail
 
 using detail::WM;
+using detail::Wnd;
 
 LRESULT SendMessageW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(h)) {
@@ -288,7 +290,7 @@ LRESULT SendMessageW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    WNDPROC proc = h->proc;
+    WNDPROC proc = Wnd(h)->proc;
     ++WM().callDepth;
     LRESULT r = proc(h, msg, wParam, lParam);
     --WM().callDepth;
@@ -397,7 +399,7 @@ LRESULT DispatchMessageW(const MSG* m) {
     if (!m->hwnd) return 0;
     HWND h = m->hwnd;
     LRESULT r = SendMessageW(h, m->message, m->wParam, m->lParam);
-    if (m->message == WM_PAINT && IsWindow(h) && !h->update.Empty()) {
+    if (m->message == WM_PAINT && IsWindow(h) && !Wnd(h)->update.Empty()) {
         // A window procedure that did not paint must not be asked again forever.
         ValidateRect(h, nullptr);
     }
@@ -472,7 +474,7 @@ HWND SetFocus(HWND h) {
     s.focus = h;
     if (IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
     if (s.focus == h && IsWindow(h)) {
-        detail::TopLevelOf(h)->lastFocus = h;
+        Wnd(detail::TopLevelOf(h))->lastFocus = h;
         SendMessageW(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     }
     return IsWindow(old) ? old : nullptr;
@@ -491,7 +493,7 @@ HWND SetActiveWindow(HWND h) {
     s.active = h;
     if (IsWindow(old)) {
         SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
-        old->ncDirty = true;
+        Wnd(old)->ncDirty = true;
     }
     if (IsWindow(h) && s.active == h) {
         HWND f = s.focus;
@@ -499,7 +501,7 @@ HWND SetActiveWindow(HWND h) {
             s.focus = nullptr;
             if (IsWindow(f)) SendMessageW(f, WM_KILLFOCUS, 0, 0);
         }
-        h->ncDirty = true;
+        Wnd(h)->ncDirty = true;
         if (SendMessageW(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old)) == 0 &&
             IsWindow(h) && s.active == h) {
             (void)0;
@@ -548,6 +550,7 @@ BOOL MessageBeep(UINT) {
 }
 
 LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return 0;
     switch (msg) {
     case WM_NCCREATE:
@@ -559,22 +562,22 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(h, WM_CLOSE, 0, 0);
         return 0;
     case WM_SETTEXT:
-        h->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        h->ncDirty = true;
+        win->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+        win->ncDirty = true;
         detail::ScreenChanged();
         return TRUE;
     case WM_GETTEXT: {
         if (wParam == 0 || !lParam) return 0;
         auto* buf = reinterpret_cast<LPWSTR>(lParam);
-        const std::size_t n = std::min<std::size_t>(wParam - 1, h->text.size());
-        std::copy_n(h->text.data(), n, buf);
+        const std::size_t n = std::min<std::size_t>(wParam - 1, win->text.size());
+        std::copy_n(win->text.data(), n, buf);
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(h->text.size());
+        return static_cast<LRESULT>(win->text.size());
     case WM_ERASEBKGND: {
-        HBRUSH br = h->cls->wc.hbrBackground;
+        HBRUSH br = win->cls->wc.hbrBackground;
         if (!br) return 0;
         const auto v = reinterpret_cast<std::uintptr_t>(br);
         if (v > 0 && v <= 32) br = GetSysColorBrush(static_cast<int>(v - 1));
@@ -591,12 +594,13 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
-            HWND f = h->lastFocus;
+            HWND f = win->lastFocus;
             SetFocus(IsWindow(f) && IsChild(h, f) ? f : h);
         }
         return 0;
     case WM_MOUSEWHEEL:
-        if ((h->style & WS_CHILD) && h->parent) return SendMessageW(h->parent, msg, wParam, lParam);
+        if ((win->style & WS_CHILD) && win->parent)
+            return SendMessageW(win->parent, msg, wParam, lParam);
         return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

@@ -2,6 +2,7 @@
 // the stylus on them. Also system metrics and parameters.
 #include "platform/device.h"
 #include "platform/gdi.h"
+#include "platform/internal/gdi_objects.h"
 #include "platform/internal/wm_state.h"
 #include "platform/kernel.h"
 
@@ -18,18 +19,19 @@ int Scaled(int px96) {
 enum Part { None = 0, LineUp = 1, PageUp = 2, Thumb = 3, PageDown = 4, LineDown = 5 };
 
 bool HasCaption(HWND h) {
-    return (h->style & WS_CAPTION) == WS_CAPTION;
+    return (Wnd(h)->style & WS_CAPTION) == WS_CAPTION;
 }
 
 // The bar's rectangle in window coordinates; empty when the bar is not shown.
 RECT BarRect(HWND h, int bar) {
+    detail::Window* const win = Wnd(h);
     RECT c = ClientRectInWindow(h);
     const int sz = ScrollBarSize();
     if (bar == SB_VERT) {
-        if (!(h->style & WS_VSCROLL) || !h->bars[SB_VERT].shown) return {0, 0, 0, 0};
+        if (!(win->style & WS_VSCROLL) || !win->bars[SB_VERT].shown) return {0, 0, 0, 0};
         return {c.right, c.top, c.right + sz, c.bottom};
     }
-    if (!(h->style & WS_HSCROLL) || !h->bars[SB_HORZ].shown) return {0, 0, 0, 0};
+    if (!(win->style & WS_HSCROLL) || !win->bars[SB_HORZ].shown) return {0, 0, 0, 0};
     return {c.left, c.bottom, c.right, c.bottom + sz};
 }
 
@@ -46,7 +48,7 @@ BarGeometry Geometry(HWND h, int bar) {
     int arrow = sz;
     if (along < 2 * sz) arrow = along / 2;
     BarGeometry g{origin + arrow, std::max(0, along - 2 * arrow), 0, 0};
-    const ScrollBarState& s = h->bars[bar];
+    const ScrollBarState& s = Wnd(h)->bars[bar];
     const long long range = static_cast<long long>(s.max) - s.min + 1;
     int thumb =
         s.page ? static_cast<int>(g.length * static_cast<long long>(s.page) / std::max(1LL, range))
@@ -85,6 +87,7 @@ void DrawArrow(HDC dc, const RECT& box, int bar, bool first) {
 }
 
 void PaintBar(HWND h, HDC dc, int bar) {
+    detail::Window* const win = Wnd(h);
     RECT r = BarRect(h, bar);
     if (IsRectEmpty(&r)) return;
     HBRUSH track = CreateSolidBrush(RGB(0xE8, 0xE8, 0xE8));
@@ -110,22 +113,23 @@ void PaintBar(HWND h, HDC dc, int bar) {
     FillRect(dc, &a2, face);
     DrawArrow(dc, a1, bar, true);
     DrawArrow(dc, a2, bar, false);
-    if ((h->bars[bar].max > h->bars[bar].min) && g.length > 0) FillRect(dc, &th, thumbBr);
+    if ((win->bars[bar].max > win->bars[bar].min) && g.length > 0) FillRect(dc, &th, thumbBr);
     DeleteObject(track);
     DeleteObject(face);
     DeleteObject(thumbBr);
 }
 
 RECT CloseBox(HWND h) {
+    detail::Window* const win = Wnd(h);
     const int ch = CaptionHeight();
-    const int w = h->rect.right - h->rect.left;
+    const int w = win->rect.right - win->rect.left;
     return {w - 1 - ch, 1, w - 1, 1 + ch};
 }
 
 RECT OkBox(HWND h) {
     const int ch = CaptionHeight();
     RECT c = CloseBox(h);
-    if (!(h->style & WS_SYSMENU)) OffsetRect(&c, ch, 0);
+    if (!(Wnd(h)->style & WS_SYSMENU)) OffsetRect(&c, ch, 0);
     return {c.left - ch - ch / 2, 1, c.left - 2, 1 + ch};
 }
 
@@ -135,13 +139,14 @@ void SendScroll(HWND h, int bar, int code, int pos) {
 }
 
 int PartAt(HWND h, int bar, POINT local) {
+    detail::Window* const win = Wnd(h);
     RECT r = BarRect(h, bar);
     if (!PtInRect(&r, local)) return None;
     BarGeometry g = Geometry(h, bar);
     const int v = bar == SB_VERT ? local.y : local.x;
     if (v < g.start) return LineUp;
     if (v >= g.start + g.length) return LineDown;
-    if (h->bars[bar].max <= h->bars[bar].min) return None;
+    if (win->bars[bar].max <= win->bars[bar].min) return None;
     if (v < g.thumbStart) return PageUp;
     if (v >= g.thumbStart + g.thumbLen) return PageDown;
     return Thumb;
@@ -167,15 +172,17 @@ int CaptionHeight() {
 }
 
 void PaintNonClient(HWND h) {
+    detail::Window* const win = Wnd(h);
     RECT c = ClientRectInWindow(h);
-    const int w = h->rect.right - h->rect.left, ht = h->rect.bottom - h->rect.top;
+    const int w = win->rect.right - win->rect.left, ht = win->rect.bottom - win->rect.top;
     if (c.left == 0 && c.top == 0 && c.right == w && c.bottom == ht) return;
     HDC dc = GetWindowDC(h);
     if (!dc) return;
     // Keep inside every ancestor's client area.
-    for (HWND p = h; (p->style & WS_CHILD) && p->parent; p = p->parent)
-        dc->clip.Intersect(ClientRectInSurface(p->parent));
-    if (h->style & (WS_BORDER | WS_DLGFRAME)) {
+    Region& clip = LiveDC(dc)->clip;
+    for (HWND p = h; (Wnd(p)->style & WS_CHILD) && Wnd(p)->parent; p = Wnd(p)->parent)
+        clip.Intersect(ClientRectInSurface(Wnd(p)->parent));
+    if (win->style & (WS_BORDER | WS_DLGFRAME)) {
         HBRUSH frame = CreateSolidBrush(RGB(0x60, 0x60, 0x60));
         RECT edges[4] = {{0, 0, w, 1}, {0, ht - 1, w, ht}, {0, 0, 1, ht}, {w - 1, 0, w, ht}};
         for (const RECT& e : edges)
@@ -194,13 +201,13 @@ void PaintNonClient(HWND h) {
         RECT tr = cap;
         tr.left += Scaled(6);
         tr.right -= CaptionHeight() * 3;
-        DrawTextW(dc, h->text.c_str(), static_cast<int>(h->text.size()), &tr,
+        DrawTextW(dc, win->text.c_str(), static_cast<int>(win->text.size()), &tr,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        if (h->style & WS_SYSMENU) {
+        if (win->style & WS_SYSMENU) {
             RECT x = CloseBox(h);
             DrawTextW(dc, u"\u00D7", 1, &x, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
-        if (h->exStyle & WS_EX_CAPTIONOKBTN) {
+        if (win->exStyle & WS_EX_CAPTIONOKBTN) {
             RECT ok = OkBox(h);
             HPEN pen = CreatePen(PS_SOLID, 1, RGB(0xFF, 0xFF, 0xFF));
             HGDIOBJ op = SelectObject(dc, pen);
@@ -215,8 +222,8 @@ void PaintNonClient(HWND h) {
     }
     PaintBar(h, dc, SB_VERT);
     PaintBar(h, dc, SB_HORZ);
-    if ((h->style & WS_VSCROLL) && (h->style & WS_HSCROLL) && h->bars[SB_VERT].shown &&
-        h->bars[SB_HORZ].shown) {
+    if ((win->style & WS_VSCROLL) && (win->style & WS_HSCROLL) && win->bars[SB_VERT].shown &&
+        win->bars[SB_HORZ].shown) {
         RECT corner{c.right, c.bottom, c.right + ScrollBarSize(), c.bottom + ScrollBarSize()};
         HBRUSH br = CreateSolidBrush(RGB(0xE8, 0xE8, 0xE8));
         FillRect(dc, &corner, br);
@@ -226,16 +233,17 @@ void PaintNonClient(HWND h) {
 }
 
 bool NonClientStylusDown(HWND h, POINT screen) {
+    detail::Window* const win = Wnd(h);
     const POINT local = LocalInWindow(h, screen);
     RECT c = ClientRectInWindow(h);
     if (PtInRect(&c, local)) return false;
     if (HasCaption(h)) {
         RECT x = CloseBox(h), ok = OkBox(h);
-        if ((h->style & WS_SYSMENU) && PtInRect(&x, local)) {
+        if ((win->style & WS_SYSMENU) && PtInRect(&x, local)) {
             SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
             return true;
         }
-        if ((h->exStyle & WS_EX_CAPTIONOKBTN) && PtInRect(&ok, local)) {
+        if ((win->exStyle & WS_EX_CAPTIONOKBTN) && PtInRect(&ok, local)) {
             SendMessageW(h, WM_COMMAND, IDOK, 0);
             return true;
         }
@@ -248,7 +256,7 @@ bool NonClientStylusDown(HWND h, POINT screen) {
         if (part == Thumb) {
             BarGeometry g = Geometry(h, bar);
             t.grabOffset = (bar == SB_VERT ? local.y : local.x) - g.thumbStart;
-            h->bars[bar].trackPos = h->bars[bar].pos;
+            win->bars[bar].trackPos = win->bars[bar].pos;
         } else {
             FirePart(h, bar, part);
         }
@@ -263,7 +271,7 @@ void NonClientStylusMove(POINT screen) {
     if (!IsWindow(h) || t.part != Thumb) return;
     const POINT local = LocalInWindow(h, screen);
     BarGeometry g = Geometry(h, t.bar);
-    ScrollBarState& s = h->bars[t.bar];
+    ScrollBarState& s = Wnd(h)->bars[t.bar];
     const int v = (t.bar == SB_VERT ? local.y : local.x) - t.grabOffset;
     const int room = g.length - g.thumbLen;
     const int maxPos = MaxPos(s);
@@ -280,7 +288,8 @@ void NonClientStylusUp(POINT) {
     ScrollTrack t = WM().track;
     WM().track = ScrollTrack{};
     if (!IsWindow(t.hwnd)) return;
-    if (t.part == Thumb) SendScroll(t.hwnd, t.bar, SB_THUMBPOSITION, t.hwnd->bars[t.bar].trackPos);
+    if (t.part == Thumb)
+        SendScroll(t.hwnd, t.bar, SB_THUMBPOSITION, Wnd(t.hwnd)->bars[t.bar].trackPos);
     if (IsWindow(t.hwnd)) SendScroll(t.hwnd, t.bar, SB_ENDSCROLL, 0);
 }
 
@@ -302,10 +311,12 @@ void ScrollTrackTick() {
 } // namespace detail
 
 using detail::WM;
+using detail::Wnd;
 
 int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h) || !si || (bar != SB_VERT && bar != SB_HORZ)) return 0;
-    detail::ScrollBarState& s = h->bars[bar];
+    detail::ScrollBarState& s = win->bars[bar];
     if (si->fMask & SIF_RANGE) {
         s.min = si->nMin;
         s.max = std::max(si->nMin, si->nMax);
@@ -314,33 +325,33 @@ int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
         s.page = std::min<UINT>(si->nPage, static_cast<UINT>(s.max - s.min + 1));
     if (si->fMask & SIF_POS) s.pos = si->nPos;
     s.pos = std::clamp(s.pos, s.min, detail::MaxPos(s));
-    const bool hasStyle = (h->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+    const bool hasStyle = (win->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
     const bool show =
         hasStyle && ((si->fMask & SIF_DISABLENOSCROLL) ||
                      (s.max > s.min && (s.page == 0 || static_cast<int>(s.page) <= s.max - s.min)));
     if (show != s.shown) {
         s.shown = show;
-        h->ncDirty = true;
+        win->ncDirty = true;
         InvalidateRect(h, nullptr, TRUE);
         // The client area changed size; a window that keeps re-showing its bars from WM_SIZE
         // must not recurse without end.
-        if (h->sizeDepth < 3) {
-            ++h->sizeDepth;
+        if (win->sizeDepth < 3) {
+            ++win->sizeDepth;
             RECT c;
             GetClientRect(h, &c);
             SendMessageW(h, WM_SIZE, SIZE_RESTORED,
                          MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
-            if (IsWindow(h)) --h->sizeDepth;
+            if (IsWindow(h)) --win->sizeDepth;
         }
     } else if (redraw && s.shown) {
-        h->ncDirty = true;
+        win->ncDirty = true;
     }
-    return IsWindow(h) ? h->bars[bar].pos : 0;
+    return IsWindow(h) ? win->bars[bar].pos : 0;
 }
 
 BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
     if (!IsWindow(h) || !si || (bar != SB_VERT && bar != SB_HORZ)) return FALSE;
-    const detail::ScrollBarState& s = h->bars[bar];
+    const detail::ScrollBarState& s = Wnd(h)->bars[bar];
     if (si->fMask & SIF_RANGE) si->nMin = s.min, si->nMax = s.max;
     if (si->fMask & SIF_PAGE) si->nPage = s.page;
     if (si->fMask & SIF_POS) si->nPos = s.pos;
@@ -351,29 +362,31 @@ BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
 
 int SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
     if (!IsWindow(h) || (bar != SB_VERT && bar != SB_HORZ)) return 0;
-    const int old = h->bars[bar].pos;
+    const int old = Wnd(h)->bars[bar].pos;
     SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
     SetScrollInfo(h, bar, &si, redraw);
     return old;
 }
 
 int GetScrollPos(HWND h, int bar) {
-    return IsWindow(h) && (bar == SB_VERT || bar == SB_HORZ) ? h->bars[bar].pos : 0;
+    return IsWindow(h) && (bar == SB_VERT || bar == SB_HORZ) ? Wnd(h)->bars[bar].pos : 0;
 }
 
 BOOL SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) {
+    if (!IsWindow(h)) return FALSE;
     SCROLLINFO si{sizeof si, SIF_RANGE, lo, hi, 0, 0, 0};
     SetScrollInfo(h, bar, &si, redraw);
     return TRUE;
 }
 
 BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return FALSE;
     for (int b : {SB_HORZ, SB_VERT}) {
         if (bar != SB_BOTH && bar != b) continue;
-        if (h->bars[b].shown != (show != 0)) {
-            h->bars[b].shown = show != 0;
-            h->ncDirty = true;
+        if (win->bars[b].shown != (show != 0)) {
+            win->bars[b].shown = show != 0;
+            win->ncDirty = true;
             InvalidateRect(h, nullptr, TRUE);
             RECT c;
             GetClientRect(h, &c);

@@ -18,10 +18,11 @@ RECT ClientSize(HWND h) {
 
 // Windows are painted parents first, lower top-level windows first.
 HWND FindDirty(HWND h, HWND filter) {
-    if (!(h->style & WS_VISIBLE)) return nullptr;
-    if ((!filter || filter == h || IsChild(filter, h)) && (!h->update.Empty() || h->ncDirty))
+    detail::Window* const win = Wnd(h);
+    if (!(win->style & WS_VISIBLE)) return nullptr;
+    if ((!filter || filter == h || IsChild(filter, h)) && (!win->update.Empty() || win->ncDirty))
         return h;
-    for (HWND c : h->children)
+    for (HWND c : win->children)
         if (HWND d = FindDirty(c, filter)) return d;
     return nullptr;
 }
@@ -33,12 +34,12 @@ bool NextPaintMessage(MSG* out, HWND filter) {
         for (;;) {
             HWND d = FindDirty(top, filter);
             if (!d) break;
-            if (d->ncDirty) {
+            if (Wnd(d)->ncDirty) {
                 PaintNonClient(d);
-                d->ncDirty = false;
+                Wnd(d)->ncDirty = false;
                 ScreenChanged();
             }
-            if (!d->update.Empty()) {
+            if (!Wnd(d)->update.Empty()) {
                 *out = MSG{d, WM_PAINT, 0, 0, GetTickCount(), WM().stylusPos};
                 return true;
             }
@@ -64,8 +65,10 @@ bool LastDownWasHold() {
 } // namespace detail
 
 using detail::WM;
+using detail::Wnd;
 
 BOOL InvalidateRect(HWND h, const RECT* rect, BOOL erase) {
+    detail::Window* const win = Wnd(h);
     if (!h) {
         for (HWND w : WM().topLevels)
             InvalidateRect(w, nullptr, erase);
@@ -75,38 +78,41 @@ BOOL InvalidateRect(HWND h, const RECT* rect, BOOL erase) {
     RECT c = detail::ClientSize(h);
     RECT r = c;
     if (rect && !IntersectRect(&r, rect, &c)) return TRUE;
-    h->update.Add(r);
-    if (erase) h->erase = true;
+    win->update.Add(r);
+    if (erase) win->erase = true;
     return TRUE;
 }
 
 BOOL ValidateRect(HWND h, const RECT* rect) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return FALSE;
     if (rect) {
-        h->update.Subtract(*rect);
+        win->update.Subtract(*rect);
     } else {
-        h->update.Clear();
+        win->update.Clear();
     }
-    if (h->update.Empty()) h->erase = false;
+    if (win->update.Empty()) win->erase = false;
     return TRUE;
 }
 
 BOOL GetUpdateRect(HWND h, LPRECT rect, BOOL) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return FALSE;
-    if (rect) *rect = h->update.Bounds();
-    return h->update.Empty() ? FALSE : TRUE;
+    if (rect) *rect = win->update.Bounds();
+    return win->update.Empty() ? FALSE : TRUE;
 }
 
 BOOL UpdateWindow(HWND h) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h) || !IsWindowVisible(h)) return FALSE;
-    if (h->ncDirty) {
+    if (win->ncDirty) {
         detail::PaintNonClient(h);
-        h->ncDirty = false;
+        win->ncDirty = false;
         detail::ScreenChanged();
     }
-    if (!h->update.Empty()) {
+    if (!win->update.Empty()) {
         SendMessageW(h, WM_PAINT, 0, 0);
-        if (IsWindow(h) && !h->update.Empty()) ValidateRect(h, nullptr);
+        if (IsWindow(h) && !win->update.Empty()) ValidateRect(h, nullptr);
     }
     return TRUE;
 }
@@ -114,18 +120,19 @@ BOOL UpdateWindow(HWND h) {
 BOOL RedrawWindow(HWND h, const RECT* rect, HRGN, UINT flags) {
     if (flags & RDW_INVALIDATE) InvalidateRect(h, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
     if (flags & RDW_ALLCHILDREN && IsWindow(h))
-        for (HWND c : std::vector<HWND>(h->children))
+        for (HWND c : std::vector<HWND>(Wnd(h)->children))
             RedrawWindow(c, nullptr, nullptr, flags);
     if (flags & RDW_UPDATENOW) UpdateWindow(h);
     return TRUE;
 }
 
 HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h) || !ps) return nullptr;
     std::memset(ps, 0, sizeof *ps);
     HWND top = detail::TopLevelOf(h);
     RECT cs = detail::ClientRectInSurface(h);
-    detail::Region clip = h->update;
+    detail::Region clip = win->update;
     clip.Offset(cs.left, cs.top);
     detail::Region visible = detail::VisibleClientRegion(h);
     // clip = update ∩ visible
@@ -136,12 +143,11 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
         for (const RECT& r : part.rects)
             both.rects.push_back(r);
     }
-    ps->rcPaint = h->update.Bounds();
-    const bool erase = h->erase;
-    h->update.Clear();
-    h->erase = false;
-    HDC dc = detail::CreateSurfaceDC(top->surface.get(), {cs.left, cs.top}, both, h);
-    if (dc) dc->owned = true;
+    ps->rcPaint = win->update.Bounds();
+    const bool erase = win->erase;
+    win->update.Clear();
+    win->erase = false;
+    HDC dc = detail::CreateSurfaceDC(Wnd(top)->surface.get(), {cs.left, cs.top}, both, h, true);
     ps->hdc = dc;
     if (erase && dc) {
         ps->fErase = SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
@@ -162,10 +168,8 @@ HDC GetDC(HWND h) {
     HWND top = detail::TopLevelOf(h);
     RECT cs = detail::ClientRectInSurface(h);
     detail::ScreenChanged();
-    HDC dc = detail::CreateSurfaceDC(top->surface.get(), {cs.left, cs.top},
-                                     detail::VisibleClientRegion(h), h);
-    if (dc) dc->owned = true;
-    return dc;
+    return detail::CreateSurfaceDC(Wnd(top)->surface.get(), {cs.left, cs.top},
+                                   detail::VisibleClientRegion(h), h, true);
 }
 
 HDC GetWindowDC(HWND h) {
@@ -175,14 +179,11 @@ HDC GetWindowDC(HWND h) {
     detail::Region clip;
     clip.Add(ws);
     detail::ScreenChanged();
-    HDC dc = detail::CreateSurfaceDC(top->surface.get(), {ws.left, ws.top}, clip, h);
-    if (dc) dc->owned = true;
-    return dc;
+    return detail::CreateSurfaceDC(Wnd(top)->surface.get(), {ws.left, ws.top}, clip, h, true);
 }
 
 int ReleaseDC(HWND, HDC dc) {
-    if (!dc) return 0;
-    detail::DestroySurfaceDC(dc);
+    if (!detail::DestroySurfaceDC(dc)) return 0;
     detail::ScreenChanged();
     return 1;
 }
@@ -196,7 +197,7 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clipR
     if (clipRect) IntersectRect(&clip, &clip, clipRect);
     RECT uncovered{0, 0, 0, 0};
     HWND top = detail::TopLevelOf(h);
-    detail::Surface* s = top->surface.get();
+    detail::Surface* s = Wnd(top)->surface.get();
     RECT cs = detail::ClientRectInSurface(h);
     // Pixels move only where the window is visible; everything else is repainted.
     if (IsWindowVisible(h) && s && (dx || dy)) {
@@ -234,16 +235,16 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clipR
     IntersectRect(&moved, &moved, &area);
     exposed.Subtract(moved);
     // Pending invalid parts move with the contents.
-    if (!h->update.Empty()) {
-        detail::Region inside = h->update;
+    if (!Wnd(h)->update.Empty()) {
+        detail::Region inside = Wnd(h)->update;
         inside.Intersect(area);
-        detail::Region outside = h->update;
+        detail::Region outside = Wnd(h)->update;
         outside.Subtract(area);
         inside.Offset(dx, dy);
         inside.Intersect(clip);
         for (const RECT& r : inside.rects)
             outside.Add(r);
-        h->update = outside;
+        Wnd(h)->update = outside;
     }
     uncovered = exposed.Bounds();
     if (flags & (SW_INVALIDATE | SW_ERASE)) {
@@ -251,8 +252,8 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clipR
             InvalidateRect(h, &r, (flags & SW_ERASE) ? TRUE : FALSE);
     }
     // Children would be drawn over: let them repaint.
-    for (HWND c : h->children)
-        if (c->style & WS_VISIBLE) InvalidateRect(c, nullptr, TRUE), c->ncDirty = true;
+    for (HWND c : Wnd(h)->children)
+        if (Wnd(c)->style & WS_VISIBLE) InvalidateRect(c, nullptr, TRUE), Wnd(c)->ncDirty = true;
     if (updateOut) *updateOut = uncovered;
     return exposed.Empty() ? 1 /* NULLREGION */ : 2 /* SIMPLEREGION */;
 }

@@ -9,6 +9,7 @@
 namespace ce {
 namespace {
 using detail::WM;
+using detail::Wnd;
 
 bool SameName(LPCWSTR a, const std::u16string& b) {
     std::size_t n = 0;
@@ -30,11 +31,13 @@ detail::ClassRec* FindClass(LPCWSTR name) {
 }
 
 bool IsTopLevel(HWND h) {
-    return !(h->style & WS_CHILD) || !h->parent;
+    detail::Window* const win = Wnd(h);
+    return !(win->style & WS_CHILD) || !win->parent;
 }
 
 void Unlink(HWND h) {
-    auto& list = h->parent ? h->parent->children : WM().topLevels;
+    detail::Window* const win = Wnd(h);
+    auto& list = win->parent ? Wnd(win->parent)->children : WM().topLevels;
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
 }
 
@@ -44,51 +47,54 @@ void RaiseTopLevel(HWND h) {
     auto& list = WM().topLevels;
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
     std::size_t at = 0;
-    if (!(h->exStyle & WS_EX_TOPMOST))
-        while (at < list.size() && (list[at]->exStyle & WS_EX_TOPMOST))
+    if (!(Wnd(h)->exStyle & WS_EX_TOPMOST))
+        while (at < list.size() && (Wnd(list[at])->exStyle & WS_EX_TOPMOST))
             ++at;
     list.insert(list.begin() + static_cast<long>(at), h);
     std::vector<HWND> owned;
     for (HWND w : list)
-        if (w != h && w->owner == h) owned.push_back(w);
+        if (w != h && Wnd(w)->owner == h) owned.push_back(w);
     for (HWND w : owned)
         RaiseTopLevel(w);
 }
 
 void ResizeSurface(HWND h) {
+    detail::Window* const win = Wnd(h);
     if (!IsTopLevel(h)) return;
-    const int w = h->rect.right - h->rect.left, ht = h->rect.bottom - h->rect.top;
-    if (!h->surface) h->surface = std::make_unique<detail::Surface>();
-    if (h->surface->width != w || h->surface->height != ht) h->surface->Resize(w, ht);
+    const int w = win->rect.right - win->rect.left, ht = win->rect.bottom - win->rect.top;
+    if (!win->surface) win->surface = std::make_unique<detail::Surface>();
+    if (win->surface->width != w || win->surface->height != ht) win->surface->Resize(w, ht);
 }
 
 void InvalidateAll(HWND h) {
+    detail::Window* const win = Wnd(h);
     RECT c = detail::ClientRectInWindow(h);
     OffsetRect(&c, -c.left, -c.top);
-    h->update.Clear();
-    h->update.Add(c);
-    h->erase = true;
-    h->ncDirty = true;
-    for (HWND ch : h->children)
-        if (ch->style & WS_VISIBLE) InvalidateAll(ch);
+    win->update.Clear();
+    win->update.Add(c);
+    win->erase = true;
+    win->ncDirty = true;
+    for (HWND ch : win->children)
+        if (Wnd(ch)->style & WS_VISIBLE) InvalidateAll(ch);
 }
 
 // A child changed place or visibility: what it covered in its parent is drawn again.
 void ExposeInParent(HWND h, const RECT& oldRect) {
-    if (IsTopLevel(h) || !h->parent) {
+    detail::Window* const win = Wnd(h);
+    if (IsTopLevel(h) || !win->parent) {
         detail::ScreenChanged();
         return;
     }
-    HWND p = h->parent;
+    HWND p = win->parent;
     RECT r = oldRect;
     InvalidateRect(p, &r, TRUE);
-    for (HWND s : p->children) {
-        if (s == h || !(s->style & WS_VISIBLE)) continue;
+    for (HWND s : Wnd(p)->children) {
+        if (s == h || !(Wnd(s)->style & WS_VISIBLE)) continue;
         RECT i;
-        if (IntersectRect(&i, &s->rect, &r)) {
-            OffsetRect(&i, -s->rect.left, -s->rect.top);
+        if (IntersectRect(&i, &Wnd(s)->rect, &r)) {
+            OffsetRect(&i, -Wnd(s)->rect.left, -Wnd(s)->rect.top);
             RECT cl = detail::ClientRectInWindow(s);
-            s->ncDirty = true;
+            Wnd(s)->ncDirty = true;
             RECT ci;
             if (IntersectRect(&ci, &i, &cl)) {
                 OffsetRect(&ci, -cl.left, -cl.top);
@@ -99,8 +105,7 @@ void ExposeInParent(HWND h, const RECT& oldRect) {
 }
 
 void FreeWindow(HWND h) {
-    h->magic = 0;
-    h->dead = true;
+    Wnd(h)->dead = true;
     WM().graveyard.push_back(h);
 }
 
@@ -108,20 +113,19 @@ void DestroyTree(HWND h) {
     // Owned top-level windows go first, as the device does.
     std::vector<HWND> owned;
     for (HWND w : WM().topLevels)
-        if (w->owner == h) owned.push_back(w);
+        if (Wnd(w)->owner == h) owned.push_back(w);
     for (HWND w : owned)
         if (IsWindow(w)) DestroyWindow(w);
     if (!IsWindow(h)) return;
 
     SendMessageW(h, WM_DESTROY, 0, 0);
-    std::vector<HWND> kids = h->children;
+    std::vector<HWND> kids = Wnd(h)->children;
     for (HWND c : kids)
         if (IsWindow(c)) DestroyTree(c);
     if (!IsWindow(h)) return;
     SendMessageW(h, WM_NCDESTROY, 0, 0);
     detail::ForgetWindow(h);
     Unlink(h);
-    detail::WM().live.erase(h);
     FreeWindow(h);
 }
 
@@ -129,37 +133,35 @@ void DestroyTree(HWND h) {
 
 namespace detail {
 
-bool IsLive(HWND h) {
-    return h && WM().live.count(h) && h->magic == 0x57494E44;
-}
-
 HWND TopLevelOf(HWND h) {
     while (h && !IsTopLevel(h))
-        h = h->parent;
+        h = Wnd(h)->parent;
     return h;
 }
 
 RECT ClientRectInWindow(HWND h) {
-    RECT r{0, 0, h->rect.right - h->rect.left, h->rect.bottom - h->rect.top};
-    if ((h->style & WS_CAPTION) == WS_CAPTION) {
+    detail::Window* const win = Wnd(h);
+    RECT r{0, 0, win->rect.right - win->rect.left, win->rect.bottom - win->rect.top};
+    if ((win->style & WS_CAPTION) == WS_CAPTION) {
         InflateRect(&r, -1, -1);
         r.top += CaptionHeight();
-    } else if (h->style & (WS_BORDER | WS_DLGFRAME)) {
+    } else if (win->style & (WS_BORDER | WS_DLGFRAME)) {
         InflateRect(&r, -1, -1);
     }
-    if (h->bars[SB_VERT].shown && (h->style & WS_VSCROLL)) r.right -= ScrollBarSize();
-    if (h->bars[SB_HORZ].shown && (h->style & WS_HSCROLL)) r.bottom -= ScrollBarSize();
+    if (win->bars[SB_VERT].shown && (win->style & WS_VSCROLL)) r.right -= ScrollBarSize();
+    if (win->bars[SB_HORZ].shown && (win->style & WS_HSCROLL)) r.bottom -= ScrollBarSize();
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
 }
 
 RECT WindowRectInSurface(HWND h) {
-    RECT r{0, 0, h->rect.right - h->rect.left, h->rect.bottom - h->rect.top};
+    detail::Window* const win = Wnd(h);
+    RECT r{0, 0, win->rect.right - win->rect.left, win->rect.bottom - win->rect.top};
     HWND w = h;
     while (!IsTopLevel(w)) {
-        OffsetRect(&r, w->rect.left, w->rect.top);
-        HWND p = w->parent;
+        OffsetRect(&r, Wnd(w)->rect.left, Wnd(w)->rect.top);
+        HWND p = Wnd(w)->parent;
         RECT pc = ClientRectInWindow(p);
         OffsetRect(&r, pc.left, pc.top);
         w = p;
@@ -177,24 +179,24 @@ RECT ClientRectInSurface(HWND h) {
 POINT WindowScreenOrigin(HWND h) {
     HWND top = TopLevelOf(h);
     RECT w = WindowRectInSurface(h);
-    return {top->rect.left + w.left, top->rect.top + w.top};
+    return {Wnd(top)->rect.left + w.left, Wnd(top)->rect.top + w.top};
 }
 
 Region VisibleClientRegion(HWND h) {
     Region rgn;
-    for (HWND w = h; w; w = IsTopLevel(w) ? nullptr : w->parent)
-        if (!(w->style & WS_VISIBLE)) return rgn;
+    for (HWND w = h; w; w = IsTopLevel(w) ? nullptr : Wnd(w)->parent)
+        if (!(Wnd(w)->style & WS_VISIBLE)) return rgn;
     rgn.Add(ClientRectInSurface(h));
-    for (HWND w = h; !IsTopLevel(w); w = w->parent)
-        rgn.Intersect(ClientRectInSurface(w->parent));
-    for (HWND c : h->children)
-        if (c->style & WS_VISIBLE) rgn.Subtract(WindowRectInSurface(c));
+    for (HWND w = h; !IsTopLevel(w); w = Wnd(w)->parent)
+        rgn.Intersect(ClientRectInSurface(Wnd(w)->parent));
+    for (HWND c : Wnd(h)->children)
+        if (Wnd(c)->style & WS_VISIBLE) rgn.Subtract(WindowRectInSurface(c));
     // Siblings that ask for it are kept clear of what lies above them.
-    for (HWND w = h; !IsTopLevel(w); w = w->parent) {
-        if (!(w->style & WS_CLIPSIBLINGS)) continue;
-        for (HWND s : w->parent->children) {
+    for (HWND w = h; !IsTopLevel(w); w = Wnd(w)->parent) {
+        if (!(Wnd(w)->style & WS_CLIPSIBLINGS)) continue;
+        for (HWND s : Wnd(Wnd(w)->parent)->children) {
             if (s == w) break;
-            if (s->style & WS_VISIBLE) rgn.Subtract(WindowRectInSurface(s));
+            if (Wnd(s)->style & WS_VISIBLE) rgn.Subtract(WindowRectInSurface(s));
         }
     }
     return rgn;
@@ -203,7 +205,7 @@ Region VisibleClientRegion(HWND h) {
 std::vector<HWND> TopLevelsBottomUp() {
     std::vector<HWND> out;
     for (auto it = WM().topLevels.rbegin(); it != WM().topLevels.rend(); ++it)
-        if ((*it)->style & WS_VISIBLE) out.push_back(*it);
+        if (Wnd(*it)->style & WS_VISIBLE) out.push_back(*it);
     return out;
 }
 
@@ -233,8 +235,10 @@ BOOL UnregisterClassW(LPCWSTR name, HINSTANCE) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    for (HWND w : WM().live)
-        if (w->cls == c) return FALSE;
+    bool used = false;
+    detail::g_windows.ForEach(
+        [&](std::uintptr_t, const detail::Window* w) { used = used || (!w->dead && w->cls == c); });
+    if (used) return FALSE;
     auto& v = WM().classes;
     v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
     return TRUE;
@@ -264,20 +268,22 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HWND h = new HWND__;
-    h->cls = cls;
-    h->proc = cls->wc.lpfnWndProc;
-    h->style = style;
-    h->exStyle = exStyle;
-    h->instance = instance;
-    h->extra.assign(static_cast<std::size_t>(std::max(0, cls->wc.cbWndExtra)), 0);
-    if (windowName) h->text = windowName;
+    auto* rec = new detail::Window;
+    HWND h = detail::g_windows.Add<HWND>(rec);
+    rec->self = h;
+    Wnd(h)->cls = cls;
+    Wnd(h)->proc = cls->wc.lpfnWndProc;
+    Wnd(h)->style = style;
+    Wnd(h)->exStyle = exStyle;
+    Wnd(h)->instance = instance;
+    Wnd(h)->extra.assign(static_cast<std::size_t>(std::max(0, cls->wc.cbWndExtra)), 0);
+    if (windowName) Wnd(h)->text = windowName;
     const bool child = (style & WS_CHILD) != 0;
     if (child) {
-        h->parent = parent;
-        h->id = reinterpret_cast<UINT_PTR>(menu);
+        Wnd(h)->parent = parent;
+        Wnd(h)->id = reinterpret_cast<UINT_PTR>(menu);
     } else {
-        h->owner = parent ? detail::TopLevelOf(parent) : nullptr;
+        Wnd(h)->owner = parent ? detail::TopLevelOf(parent) : nullptr;
     }
     if (!child) {
         RECT wa = detail::WorkArea();
@@ -287,15 +293,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         if (x == CW_USEDEFAULT) x = 0, y = 0;
         if (width == CW_USEDEFAULT) width = 0, height = 0;
     }
-    h->rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
-    WM().live.insert(h);
+    Wnd(h)->rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
     if (child) {
-        parent->children.push_back(h); // later siblings lie below: z-order is creation order
+        Wnd(parent)->children.push_back(h); // later siblings lie below: z-order is creation order
     } else {
         WM().topLevels.insert(WM().topLevels.begin(), h);
         RaiseTopLevel(h);
     }
-    h->style &= ~WS_VISIBLE;
+    Wnd(h)->style &= ~WS_VISIBLE;
     ResizeSurface(h);
 
     CREATESTRUCTW cs{
@@ -312,24 +317,26 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         h, WM_SIZE, SIZE_RESTORED,
         MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
     if (!IsWindow(h)) return nullptr;
-    SendMessageW(h, WM_MOVE, 0,
-                 MAKELPARAM(static_cast<WORD>(h->rect.left), static_cast<WORD>(h->rect.top)));
+    SendMessageW(
+        h, WM_MOVE, 0,
+        MAKELPARAM(static_cast<WORD>(Wnd(h)->rect.left), static_cast<WORD>(Wnd(h)->rect.top)));
     if (!IsWindow(h)) return nullptr;
     if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
     return IsWindow(h) ? h : nullptr;
 }
 
 BOOL DestroyWindow(HWND h) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     const bool wasVisible = IsWindowVisible(h);
-    const RECT oldRect = h->rect;
+    const RECT oldRect = win->rect;
     const bool top = IsTopLevel(h);
-    HWND parent = h->parent;
+    HWND parent = win->parent;
     const bool wasActive = detail::WM().active == h;
-    HWND owner = h->owner;
+    HWND owner = win->owner;
     // Hide first so that focus, activation and the covered pixels are sorted out while the
     // window still exists.
     if (wasVisible) ShowWindow(h, SW_HIDE);
@@ -350,26 +357,27 @@ BOOL IsWindow(HWND h) {
 }
 
 BOOL IsWindowVisible(HWND h) {
-    for (HWND w = h; w; w = IsTopLevel(w) ? nullptr : w->parent) {
-        if (!IsWindow(w) || !(w->style & WS_VISIBLE)) return FALSE;
+    for (HWND w = h; w; w = IsTopLevel(w) ? nullptr : Wnd(w)->parent) {
+        if (!IsWindow(w) || !(Wnd(w)->style & WS_VISIBLE)) return FALSE;
     }
     return h ? TRUE : FALSE;
 }
 
 BOOL IsWindowEnabled(HWND h) {
-    return IsWindow(h) && !(h->style & WS_DISABLED);
+    return IsWindow(h) && !(Wnd(h)->style & WS_DISABLED);
 }
 
 BOOL IsChild(HWND parent, HWND h) {
     if (!IsWindow(parent) || !IsWindow(h)) return FALSE;
-    for (HWND w = h; w && !IsTopLevel(w); w = w->parent)
-        if (w->parent == parent) return TRUE;
+    for (HWND w = h; w && !IsTopLevel(w); w = Wnd(w)->parent)
+        if (Wnd(w)->parent == parent) return TRUE;
     return FALSE;
 }
 
 BOOL ShowWindow(HWND h, int cmd) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return FALSE;
-    const bool was = (h->style & WS_VISIBLE) != 0;
+    const bool was = (win->style & WS_VISIBLE) != 0;
     const bool show = cmd != SW_HIDE && cmd != SW_MINIMIZE;
     if (was == show) {
         if (show && IsTopLevel(h) && cmd != SW_SHOWNA) SetActiveWindow(h);
@@ -378,7 +386,7 @@ BOOL ShowWindow(HWND h, int cmd) {
     SendMessageW(h, WM_SHOWWINDOW, show, 0);
     if (!IsWindow(h)) return was;
     if (show) {
-        h->style |= WS_VISIBLE;
+        win->style |= WS_VISIBLE;
         InvalidateAll(h);
         if (IsTopLevel(h)) {
             RaiseTopLevel(h);
@@ -391,20 +399,21 @@ BOOL ShowWindow(HWND h, int cmd) {
             if (IsTopLevel(h)) {
                 detail::SetFocusRaw(nullptr);
             } else {
-                SetFocus(h->parent);
+                SetFocus(win->parent);
             }
         }
         if (GetCapture() == h) ReleaseCapture();
-        h->style &= ~WS_VISIBLE;
-        ExposeInParent(h, h->rect);
-        if (IsTopLevel(h) && detail::WM().active == h) detail::ActivateNext(h->owner);
+        win->style &= ~WS_VISIBLE;
+        ExposeInParent(h, win->rect);
+        if (IsTopLevel(h) && detail::WM().active == h) detail::ActivateNext(win->owner);
     }
     return was;
 }
 
 BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return FALSE;
-    RECT old = h->rect;
+    RECT old = win->rect;
     RECT nr = old;
     if (!(flags & SWP_NOMOVE)) OffsetRect(&nr, x - old.left, y - old.top);
     if (!(flags & SWP_NOSIZE)) {
@@ -412,8 +421,8 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
         nr.bottom = nr.top + std::max(0, cy);
     }
     if (!(flags & SWP_NOZORDER) && IsTopLevel(h)) {
-        if (after == HWND_TOPMOST) h->exStyle |= WS_EX_TOPMOST;
-        if (after == HWND_NOTOPMOST) h->exStyle &= ~WS_EX_TOPMOST;
+        if (after == HWND_TOPMOST) win->exStyle |= WS_EX_TOPMOST;
+        if (after == HWND_NOTOPMOST) win->exStyle &= ~WS_EX_TOPMOST;
         if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) RaiseTopLevel(h);
         detail::ScreenChanged();
     }
@@ -422,11 +431,11 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
                        (nr.bottom - nr.top) != (old.bottom - old.top);
     if (moved || sized) {
         RECT oldClient = detail::ClientRectInWindow(h);
-        h->rect = nr;
+        win->rect = nr;
         ResizeSurface(h);
         if (IsWindowVisible(h) && !(flags & SWP_NOREDRAW)) {
             if (!IsTopLevel(h)) ExposeInParent(h, old);
-            if (sized && (IsTopLevel(h) || (h->cls->wc.style & (CS_HREDRAW | CS_VREDRAW)))) {
+            if (sized && (IsTopLevel(h) || (win->cls->wc.style & (CS_HREDRAW | CS_VREDRAW)))) {
                 InvalidateAll(h);
             } else if (sized || moved) {
                 if (moved && !IsTopLevel(h)) {
@@ -435,11 +444,11 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
                     // Only what the new size uncovered needs painting.
                     RECT nc = detail::ClientRectInWindow(h);
                     RECT all{0, 0, nc.right - nc.left, nc.bottom - nc.top};
-                    h->update.Add(all);
-                    h->update.Subtract(
+                    win->update.Add(all);
+                    win->update.Subtract(
                         {0, 0, oldClient.right - oldClient.left, oldClient.bottom - oldClient.top});
-                    h->erase = true;
-                    h->ncDirty = true;
+                    win->erase = true;
+                    win->ncDirty = true;
                 }
             }
             detail::ScreenChanged();
@@ -478,7 +487,7 @@ BOOL BringWindowToTop(HWND h) {
         RaiseTopLevel(h);
         detail::ScreenChanged();
     } else {
-        auto& v = h->parent->children;
+        auto& v = Wnd(Wnd(h)->parent)->children;
         v.erase(std::remove(v.begin(), v.end(), h), v.end());
         v.insert(v.begin(), h);
         InvalidateAll(h);
@@ -494,9 +503,11 @@ BOOL GetClientRect(HWND h, LPRECT r) {
 }
 
 BOOL GetWindowRect(HWND h, LPRECT r) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h) || !r) return FALSE;
     POINT o = detail::WindowScreenOrigin(h);
-    *r = {o.x, o.y, o.x + (h->rect.right - h->rect.left), o.y + (h->rect.bottom - h->rect.top)};
+    *r = {o.x, o.y, o.x + (win->rect.right - win->rect.left),
+          o.y + (win->rect.bottom - win->rect.top)};
     return TRUE;
 }
 
@@ -532,26 +543,29 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
 }
 
 HWND GetParent(HWND h) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return nullptr;
-    return (h->style & WS_CHILD) ? h->parent : h->owner;
+    return (win->style & WS_CHILD) ? win->parent : win->owner;
 }
 
 HWND SetParent(HWND h, HWND np) {
-    if (!IsWindow(h) || !(h->style & WS_CHILD) || !IsWindow(np)) return nullptr;
-    HWND old = h->parent;
-    ExposeInParent(h, h->rect);
+    detail::Window* const win = Wnd(h);
+    if (!IsWindow(h) || !(win->style & WS_CHILD) || !IsWindow(np)) return nullptr;
+    HWND old = win->parent;
+    ExposeInParent(h, win->rect);
     Unlink(h);
-    h->parent = np;
-    np->children.insert(np->children.begin(), h);
+    win->parent = np;
+    Wnd(np)->children.insert(Wnd(np)->children.begin(), h);
     InvalidateAll(h);
     return old;
 }
 
 HWND GetWindow(HWND h, UINT cmd) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return nullptr;
-    if (cmd == GW_CHILD) return h->children.empty() ? nullptr : h->children.front();
-    if (cmd == GW_OWNER) return h->owner;
-    auto& list = IsTopLevel(h) ? WM().topLevels : h->parent->children;
+    if (cmd == GW_CHILD) return win->children.empty() ? nullptr : win->children.front();
+    if (cmd == GW_OWNER) return win->owner;
+    auto& list = IsTopLevel(h) ? WM().topLevels : Wnd(win->parent)->children;
     auto it = std::find(list.begin(), list.end(), h);
     switch (cmd) {
     case GW_HWNDFIRST:
@@ -573,8 +587,8 @@ HWND GetDesktopWindow() {
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {
     if (!IsWindow(parent)) return nullptr;
-    for (HWND c : parent->children)
-        if ((c->style & WS_VISIBLE) && PtInRect(&c->rect, pt)) return c;
+    for (HWND c : Wnd(parent)->children)
+        if ((Wnd(c)->style & WS_VISIBLE) && PtInRect(&Wnd(c)->rect, pt)) return c;
     RECT cl;
     GetClientRect(parent, &cl);
     return PtInRect(&cl, pt) ? parent : nullptr;
@@ -582,14 +596,14 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt) {
 
 HWND WindowFromPoint(POINT pt) {
     for (HWND top : WM().topLevels) {
-        if (!(top->style & WS_VISIBLE) || !PtInRect(&top->rect, pt)) continue;
+        if (!(Wnd(top)->style & WS_VISIBLE) || !PtInRect(&Wnd(top)->rect, pt)) continue;
         HWND w = top;
         for (;;) {
             POINT local = pt;
             ScreenToClient(w, &local);
             HWND next = nullptr;
-            for (HWND c : w->children)
-                if ((c->style & WS_VISIBLE) && PtInRect(&c->rect, local)) {
+            for (HWND c : Wnd(w)->children)
+                if ((Wnd(c)->style & WS_VISIBLE) && PtInRect(&Wnd(c)->rect, local)) {
                     next = c;
                     break;
                 }
@@ -602,8 +616,8 @@ HWND WindowFromPoint(POINT pt) {
 
 HWND detail::FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
     for (HWND w : WM().topLevels) {
-        if (className && !SameName(className, w->cls->name)) continue;
-        if (windowName && w->text != std::u16string(windowName)) continue;
+        if (className && !SameName(className, Wnd(w)->cls->name)) continue;
+        if (windowName && Wnd(w)->text != std::u16string(windowName)) continue;
         return w;
     }
     return nullptr;
@@ -615,69 +629,71 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 LONG_PTR GetWindowLongPtrW(HWND h, int index) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return 0;
     switch (index) {
     case GWL_STYLE:
-        return static_cast<LONG_PTR>(h->style);
+        return static_cast<LONG_PTR>(win->style);
     case GWL_EXSTYLE:
-        return static_cast<LONG_PTR>(h->exStyle);
+        return static_cast<LONG_PTR>(win->exStyle);
     case GWL_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(h->proc);
+        return reinterpret_cast<LONG_PTR>(win->proc);
     case GWL_USERDATA:
-        return h->userData;
+        return win->userData;
     case GWL_ID:
-        return static_cast<LONG_PTR>(h->id);
+        return static_cast<LONG_PTR>(win->id);
     default:
         break;
     }
-    if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > h->extra.size()) {
-        if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= h->extra.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > win->extra.size()) {
+        if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= win->extra.size()) {
             LONG v;
-            std::memcpy(&v, h->extra.data() + index, sizeof v);
+            std::memcpy(&v, win->extra.data() + index, sizeof v);
             return v;
         }
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     LONG_PTR v;
-    std::memcpy(&v, h->extra.data() + index, sizeof v);
+    std::memcpy(&v, win->extra.data() + index, sizeof v);
     return v;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return 0;
     LONG_PTR old = GetWindowLongPtrW(h, index);
     switch (index) {
     case GWL_STYLE: {
-        const DWORD was = h->style;
-        h->style = static_cast<DWORD>(value);
-        if ((was ^ h->style) & WS_VISIBLE) {
-            h->style = was;
+        const DWORD was = win->style;
+        win->style = static_cast<DWORD>(value);
+        if ((was ^ win->style) & WS_VISIBLE) {
+            win->style = was;
             ShowWindow(h, (value & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
-            h->style = static_cast<DWORD>(value);
+            win->style = static_cast<DWORD>(value);
         }
         return old;
     }
     case GWL_EXSTYLE:
-        h->exStyle = static_cast<DWORD>(value);
+        win->exStyle = static_cast<DWORD>(value);
         return old;
     case GWL_WNDPROC:
-        h->proc = reinterpret_cast<WNDPROC>(value);
+        win->proc = reinterpret_cast<WNDPROC>(value);
         return old;
     case GWL_USERDATA:
-        h->userData = value;
+        win->userData = value;
         return old;
     case GWL_ID:
-        h->id = static_cast<UINT_PTR>(value);
+        win->id = static_cast<UINT_PTR>(value);
         return old;
     default:
         break;
     }
-    if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= h->extra.size()) {
-        std::memcpy(h->extra.data() + index, &value, sizeof value);
-    } else if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= h->extra.size()) {
+    if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= win->extra.size()) {
+        std::memcpy(win->extra.data() + index, &value, sizeof value);
+    } else if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= win->extra.size()) {
         LONG v = static_cast<LONG>(value);
-        std::memcpy(h->extra.data() + index, &v, sizeof v);
+        std::memcpy(win->extra.data() + index, &v, sizeof v);
     } else {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -693,13 +709,14 @@ LONG SetWindowLongW(HWND h, int index, LONG v) {
 }
 
 int GetDlgCtrlID(HWND h) {
-    return IsWindow(h) ? static_cast<int>(h->id) : 0;
+    return IsWindow(h) ? static_cast<int>(Wnd(h)->id) : 0;
 }
 
 int GetClassNameW(HWND h, LPWSTR buf, int size) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h) || !buf || size <= 0) return 0;
-    const int n = std::min<int>(size - 1, static_cast<int>(h->cls->name.size()));
-    std::copy_n(h->cls->name.data(), n, buf);
+    const int n = std::min<int>(size - 1, static_cast<int>(win->cls->name.size()));
+    std::copy_n(win->cls->name.data(), n, buf);
     buf[n] = 0;
     return n;
 }
@@ -720,19 +737,21 @@ int GetWindowTextLengthW(HWND h) {
 }
 
 BOOL EnableWindow(HWND h, BOOL enable) {
+    detail::Window* const win = Wnd(h);
     if (!IsWindow(h)) return FALSE;
-    const BOOL wasDisabled = (h->style & WS_DISABLED) ? TRUE : FALSE;
+    const BOOL wasDisabled = (win->style & WS_DISABLED) ? TRUE : FALSE;
     if (enable && wasDisabled) {
-        h->style &= ~WS_DISABLED;
+        win->style &= ~WS_DISABLED;
         SendMessageW(h, WM_ENABLE, TRUE, 0);
     } else if (!enable && !wasDisabled) {
-        h->style |= WS_DISABLED;
+        win->style |= WS_DISABLED;
         HWND f = GetFocus();
         if (f == h || IsChild(h, f)) SetFocus(nullptr);
         if (GetCapture() == h) ReleaseCapture();
         SendMessageW(h, WM_ENABLE, FALSE, 0);
     }
-    if (IsWindow(h) && wasDisabled != !enable) InvalidateRect(h, nullptr, TRUE), h->ncDirty = true;
+    if (IsWindow(h) && wasDisabled != !enable)
+        InvalidateRect(h, nullptr, TRUE), win->ncDirty = true;
     return wasDisabled;
 }
 

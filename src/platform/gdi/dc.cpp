@@ -4,7 +4,7 @@
 #include "platform/internal/gdi_objects.h"
 
 #include <cstdlib>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace ce::detail {
 namespace {
@@ -22,21 +22,13 @@ struct SavedState {
     Region clip;
 };
 
-std::unordered_set<HDC__*>& LiveDCs() {
-    static std::unordered_set<HDC__*> dcs;
-    return dcs;
-}
-
-// The DC found live last: text is measured on one DC many times in a row.
-HDC__* lastLive = nullptr;
-
-std::unordered_map<HDC__*, std::vector<SavedState>>& SavedStates() {
-    static std::unordered_map<HDC__*, std::vector<SavedState>> saved;
+std::unordered_map<DC*, std::vector<SavedState>>& SavedStates() {
+    static std::unordered_map<DC*, std::vector<SavedState>> saved;
     return saved;
 }
 
-HDC NewDC(Surface* surface, POINT origin, const Region& clip, HWND hwnd) {
-    auto* dc = new HDC__;
+HDC NewDC(Surface* surface, POINT origin, const Region& clip, HWND hwnd, bool owned) {
+    auto* dc = new DC;
     dc->surface = surface;
     dc->origin = origin;
     dc->clip = clip;
@@ -44,12 +36,13 @@ HDC NewDC(Surface* surface, POINT origin, const Region& clip, HWND hwnd) {
     dc->font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     dc->pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
     dc->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    LiveDCs().insert(dc);
-    return dc;
+    dc->owned = owned;
+    dc->self = g_dcs.Add<HDC>(dc);
+    return dc->self;
 }
 
 // Lets go of every object the DC and its saved states hold, then frees it.
-void FreeDC(HDC__* dc) {
+void FreeDC(DC* dc) {
     std::vector<HGDIOBJ> held{dc->font, dc->pen, dc->brush};
     if (auto it = SavedStates().find(dc); it != SavedStates().end()) {
         for (const SavedState& s : it->second) {
@@ -59,42 +52,37 @@ void FreeDC(HDC__* dc) {
         }
         SavedStates().erase(it);
     }
-    LiveDCs().erase(dc);
-    if (lastLive == dc) lastLive = nullptr;
-    delete dc;
+    delete g_dcs.Remove(dc->self);
     for (HGDIOBJ obj : held)
         ReleaseIfOrphaned(obj);
 }
 
 } // namespace
 
-HDC__* LiveDC(HDC hdc) {
-    if (!hdc) return nullptr;
-    if (hdc == lastLive) return hdc;
-    if (!LiveDCs().count(hdc)) return nullptr;
-    lastLive = hdc;
-    return hdc;
-}
-
-bool AnyDCHolds(const HGDIOBJ__* obj) {
+bool AnyDCHolds(HGDIOBJ obj) {
     auto holds = [obj](HFONT f, HPEN p, HBRUSH b) {
-        return static_cast<const HGDIOBJ__*>(f) == obj || static_cast<const HGDIOBJ__*>(p) == obj ||
-               static_cast<const HGDIOBJ__*>(b) == obj;
+        return static_cast<HGDIOBJ>(f) == obj || static_cast<HGDIOBJ>(p) == obj ||
+               static_cast<HGDIOBJ>(b) == obj;
     };
-    for (HDC__* dc : LiveDCs())
-        if (holds(dc->font, dc->pen, dc->brush)) return true;
+    bool held = false;
+    g_dcs.ForEach(
+        [&](std::uintptr_t, const DC* dc) { held = held || holds(dc->font, dc->pen, dc->brush); });
+    if (held) return true;
     for (const auto& [dc, states] : SavedStates())
         for (const SavedState& s : states)
             if (holds(s.font, s.pen, s.brush)) return true;
     return false;
 }
 
-HDC CreateSurfaceDC(Surface* surface, POINT origin, const Region& clip, HWND hwnd) {
-    return NewDC(surface, origin, clip, hwnd);
+HDC CreateSurfaceDC(Surface* surface, POINT origin, const Region& clip, HWND hwnd, bool owned) {
+    return NewDC(surface, origin, clip, hwnd, owned);
 }
 
-void DestroySurfaceDC(HDC hdc) {
-    if (HDC__* dc = LiveDC(hdc)) FreeDC(dc);
+bool DestroySurfaceDC(HDC hdc) {
+    DC* dc = LiveDC(hdc);
+    if (!dc) return false;
+    FreeDC(dc);
+    return true;
 }
 
 } // namespace ce::detail
@@ -104,11 +92,11 @@ using namespace detail;
 
 HDC CreateCompatibleDC(HDC) {
     // A DC for measuring: it has no surface, so drawing into it does nothing.
-    return NewDC(nullptr, POINT{0, 0}, Region{}, nullptr);
+    return NewDC(nullptr, POINT{0, 0}, Region{}, nullptr, false);
 }
 
 BOOL DeleteDC(HDC hdc) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || dc->owned) return FALSE; // GetDC/BeginPaint DCs go back through their window
     FreeDC(dc);
     return TRUE;
@@ -132,7 +120,7 @@ int GetDeviceCaps(HDC, int index) {
 }
 
 int SaveDC(HDC hdc) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return 0;
     auto& states = SavedStates()[dc];
     states.push_back(SavedState{dc->font, dc->pen, dc->brush, dc->textColor, dc->bkColor,
@@ -141,7 +129,7 @@ int SaveDC(HDC hdc) {
 }
 
 BOOL RestoreDC(HDC hdc, int saved) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return FALSE;
     auto it = SavedStates().find(dc);
     if (it == SavedStates().end()) return FALSE;
@@ -173,7 +161,7 @@ BOOL RestoreDC(HDC hdc, int saved) {
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return CLR_INVALID;
     const COLORREF old = dc->textColor;
     dc->textColor = color & 0xFFFFFF;
@@ -181,12 +169,12 @@ COLORREF SetTextColor(HDC hdc, COLORREF color) {
 }
 
 COLORREF GetTextColor(HDC hdc) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     return dc ? dc->textColor : CLR_INVALID;
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return CLR_INVALID;
     const COLORREF old = dc->bkColor;
     dc->bkColor = color & 0xFFFFFF;
@@ -194,12 +182,12 @@ COLORREF SetBkColor(HDC hdc, COLORREF color) {
 }
 
 COLORREF GetBkColor(HDC hdc) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     return dc ? dc->bkColor : CLR_INVALID;
 }
 
 int SetBkMode(HDC hdc, int mode) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     const int old = dc->bkMode;
     dc->bkMode = mode;
@@ -207,7 +195,7 @@ int SetBkMode(HDC hdc, int mode) {
 }
 
 int GetBkMode(HDC hdc) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     return dc ? dc->bkMode : 0;
 }
 

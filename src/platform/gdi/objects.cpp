@@ -10,63 +10,23 @@
 namespace ce::detail {
 namespace {
 
-std::unordered_map<const HGDIOBJ__*, GdiKind>& Registry() {
-    static std::unordered_map<const HGDIOBJ__*, GdiKind> registry;
-    return registry;
-}
-
-// The object looked up last and its kind: the same font is asked for many times in a row.
-const HGDIOBJ__* lastObject = nullptr;
-GdiKind lastKind{};
-
-template <class T> T* Register(T* obj) {
-    Registry()[obj] = obj->st.kind;
-    if (lastObject == obj) lastObject = nullptr;
-    return obj;
-}
-
-bool KindOf(HGDIOBJ obj, GdiKind* kind) {
-    if (!obj) return false;
-    if (obj == lastObject) {
-        *kind = lastKind;
-        return true;
-    }
-    auto it = Registry().find(obj);
-    if (it == Registry().end()) return false;
-    lastObject = obj;
-    lastKind = it->second;
-    *kind = it->second;
-    return true;
-}
-
-ObjState* StateOf(HGDIOBJ obj) {
-    GdiKind kind;
-    if (!KindOf(obj, &kind)) return nullptr;
-    switch (kind) {
-    case GdiKind::Pen:
-        return &static_cast<PenObj*>(static_cast<HPEN__*>(obj))->st;
-    case GdiKind::Brush:
-        return &static_cast<BrushObj*>(static_cast<HBRUSH__*>(obj))->st;
-    case GdiKind::Font:
-        return &static_cast<FontObj*>(static_cast<HFONT__*>(obj))->st;
-    }
-    return nullptr;
+template <class H, class T> H Register(T* obj) {
+    obj->self = g_gdiObjects.Add<HGDIOBJ>(obj);
+    return static_cast<H>(obj->self);
 }
 
 void Free(HGDIOBJ obj) {
-    GdiKind kind;
-    if (!KindOf(obj, &kind)) return;
-    Registry().erase(obj);
-    if (lastObject == obj) lastObject = nullptr;
-    switch (kind) {
+    GdiObj* o = g_gdiObjects.Remove(obj);
+    if (!o) return;
+    switch (o->kind) {
     case GdiKind::Pen:
-        delete static_cast<PenObj*>(static_cast<HPEN__*>(obj));
+        delete static_cast<PenObj*>(o);
         break;
     case GdiKind::Brush:
-        delete static_cast<BrushObj*>(static_cast<HBRUSH__*>(obj));
+        delete static_cast<BrushObj*>(o);
         break;
     case GdiKind::Font:
-        delete static_cast<FontObj*>(static_cast<HFONT__*>(obj));
+        delete static_cast<FontObj*>(o);
         break;
     }
 }
@@ -152,7 +112,7 @@ int SysColorIndex(int index) {
 constexpr int kStockCount = 18;
 
 HGDIOBJ g_stock[kStockCount] = {};
-BrushObj* g_sysBrushes[kSysColorCount] = {};
+HBRUSH g_sysBrushes[kSysColorCount] = {};
 
 LOGFONTW MakeLogFont(const std::u16string& face, LONG height, LONG weight) {
     LOGFONTW lf{};
@@ -193,17 +153,17 @@ void RealizeStockFont(FontObj* f) {
 HGDIOBJ MakeStock(int index) {
     auto brush = [](bool hollow, COLORREF c) -> HGDIOBJ {
         auto* b = new BrushObj;
-        b->st.stock = true;
+        b->stock = true;
         b->hollow = hollow;
         b->color = c;
-        return Register(b);
+        return Register<HGDIOBJ>(b);
     };
     auto pen = [](int style, COLORREF c) -> HGDIOBJ {
         auto* p = new PenObj;
-        p->st.stock = true;
+        p->stock = true;
         p->style = style;
         p->color = c;
-        return Register(p);
+        return Register<HGDIOBJ>(p);
     };
     switch (index) {
     case WHITE_BRUSH:
@@ -227,10 +187,10 @@ HGDIOBJ MakeStock(int index) {
     case SYSTEM_FONT:
     case DEFAULT_GUI_FONT: {
         auto* f = new FontObj;
-        f->st.stock = true;
+        f->stock = true;
         f->stockIndex = index;
         RealizeStockFont(f);
-        return Register(f);
+        return Register<HGDIOBJ>(f);
     }
     default:
         return nullptr;
@@ -239,24 +199,6 @@ HGDIOBJ MakeStock(int index) {
 
 } // namespace
 
-PenObj* AsPen(HGDIOBJ obj) {
-    GdiKind kind;
-    if (!KindOf(obj, &kind) || kind != GdiKind::Pen) return nullptr;
-    return static_cast<PenObj*>(static_cast<HPEN__*>(obj));
-}
-
-BrushObj* AsBrush(HGDIOBJ obj) {
-    GdiKind kind;
-    if (!KindOf(obj, &kind) || kind != GdiKind::Brush) return nullptr;
-    return static_cast<BrushObj*>(static_cast<HBRUSH__*>(obj));
-}
-
-FontObj* AsFont(HGDIOBJ obj) {
-    GdiKind kind;
-    if (!KindOf(obj, &kind) || kind != GdiKind::Font) return nullptr;
-    return static_cast<FontObj*>(static_cast<HFONT__*>(obj));
-}
-
 FontFace& FaceOfFont(HFONT font) {
     FontObj* f = AsFont(font);
     if (!f) f = AsFont(GetStockObject(SYSTEM_FONT));
@@ -264,12 +206,12 @@ FontFace& FaceOfFont(HFONT font) {
     return *f->face;
 }
 
-FontFace& FaceOf(HDC__* dc) {
+FontFace& FaceOf(DC* dc) {
     return FaceOfFont(dc->font);
 }
 
 void ReleaseIfOrphaned(HGDIOBJ obj) {
-    ObjState* st = StateOf(obj);
+    GdiObj* st = AsGdiObj(obj);
     if (st && st->pendingDelete && !AnyDCHolds(obj)) Free(obj);
 }
 
@@ -292,7 +234,7 @@ namespace ce {
 using namespace detail;
 
 long faults::LiveGdiObjects() {
-    return static_cast<long>(Registry().size());
+    return static_cast<long>(g_gdiObjects.Count());
 }
 
 HGDIOBJ GetStockObject(int index) {
@@ -307,14 +249,14 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     p->style = (style == PS_DASH || style == PS_DOT || style == PS_NULL) ? style : PS_SOLID;
     p->width = std::clamp(width, 1, 1000);
     p->color = color & 0xFFFFFF;
-    return Register(p);
+    return Register<HPEN>(p);
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
     if (faults::Hit(faults::Point::GdiObject)) return nullptr;
     auto* b = new BrushObj;
     b->color = color & 0xFFFFFF;
-    return Register(b);
+    return Register<HBRUSH>(b);
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* lf) {
@@ -324,7 +266,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf) {
     f->lf = *lf;
     f->lf.lfFaceName[LF_FACESIZE - 1] = 0; // a name without its terminator is cut, not overrun
     f->face = RealizeFont(f->lf, Dev().profile.dpi > 0 ? Dev().profile.dpi : 96);
-    return Register(f);
+    return Register<HFONT>(f);
 }
 
 DWORD GetSysColor(int index) {
@@ -337,20 +279,20 @@ HBRUSH GetSysColorBrush(int index) {
     if (index < 0 || index >= kSysColorCount) return nullptr;
     if (!g_sysBrushes[index]) {
         auto* b = new BrushObj;
-        b->st.stock = true;
+        b->stock = true;
         b->color = SysColor(index);
-        g_sysBrushes[index] = Register(b);
+        g_sysBrushes[index] = Register<HBRUSH>(b);
     }
     return g_sysBrushes[index];
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
-    HDC__* dc = LiveDC(hdc);
-    GdiKind kind;
-    if (!dc || !KindOf(obj, &kind)) return nullptr;
-    if (StateOf(obj)->pendingDelete) return nullptr; // deleted, only kept alive for its DCs
+    DC* dc = LiveDC(hdc);
+    GdiObj* o = AsGdiObj(obj);
+    if (!dc || !o) return nullptr;
+    if (o->pendingDelete) return nullptr; // deleted, only kept alive for its DCs
     HGDIOBJ prev = nullptr;
-    switch (kind) {
+    switch (o->kind) {
     case GdiKind::Pen:
         prev = dc->pen;
         dc->pen = static_cast<HPEN>(obj);
@@ -369,7 +311,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return nullptr;
     switch (type) {
     case OBJ_PEN:
@@ -384,7 +326,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 }
 
 BOOL DeleteObject(HGDIOBJ obj) {
-    ObjState* st = StateOf(obj);
+    GdiObj* st = AsGdiObj(obj);
     if (!st) return FALSE;
     if (st->stock || st->pendingDelete) return TRUE;
     // Deleting an object a DC still holds must not leave the DC dangling: it goes when the

@@ -43,11 +43,6 @@ std::uint32_t Mix(std::uint32_t dst, std::uint32_t src, unsigned a) {
 
 namespace {
 
-std::unordered_set<HICON>& Icons() {
-    static std::unordered_set<HICON> icons;
-    return icons;
-}
-
 // Dash patterns along a line, in pixels: on, off.
 bool PenDrawsAt(int style, int step) {
     switch (style) {
@@ -61,7 +56,7 @@ bool PenDrawsAt(int style, int step) {
 }
 
 // A pen's dot at (x, y), logical coordinates.
-void PenDot(HDC__* dc, const ClipRects& clip, const PenObj& pen, int x, int y) {
+void PenDot(DC* dc, const ClipRects& clip, const PenObj& pen, int x, int y) {
     const std::uint32_t px = ToPixel(pen.color);
     if (pen.width <= 1) {
         PutPixel(*dc->surface, clip, x + dc->origin.x, y + dc->origin.y, px);
@@ -72,7 +67,7 @@ void PenDot(HDC__* dc, const ClipRects& clip, const PenObj& pen, int x, int y) {
 }
 
 // Bresenham from (x0, y0) to (x1, y1), the end point excluded, as LineTo draws.
-void DrawLine(HDC__* dc, const ClipRects& clip, const PenObj& pen, int x0, int y0, int x1, int y1) {
+void DrawLine(DC* dc, const ClipRects& clip, const PenObj& pen, int x0, int y0, int x1, int y1) {
     if (pen.style == PS_NULL || clip.Empty()) return;
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -91,7 +86,7 @@ void DrawLine(HDC__* dc, const ClipRects& clip, const PenObj& pen, int x0, int y
     }
 }
 
-PenObj* PenOf(HDC__* dc) {
+PenObj* PenOf(DC* dc) {
     static PenObj fallback; // a DC always holds a pen; this only guards a stale handle
     PenObj* p = AsPen(dc->pen);
     return p ? p : &fallback;
@@ -99,7 +94,7 @@ PenObj* PenOf(HDC__* dc) {
 
 } // namespace
 
-RECT ToSurface(const HDC__* dc, RECT r) {
+RECT ToSurface(const DC* dc, RECT r) {
     r.left += dc->origin.x;
     r.right += dc->origin.x;
     r.top += dc->origin.y;
@@ -107,7 +102,7 @@ RECT ToSurface(const HDC__* dc, RECT r) {
     return r;
 }
 
-ClipRects ClipFor(const HDC__* dc, const RECT* extra) {
+ClipRects ClipFor(const DC* dc, const RECT* extra) {
     ClipRects out;
     if (!dc || !dc->surface) return out;
     RECT bounds{0, 0, dc->surface->width, dc->surface->height};
@@ -219,14 +214,14 @@ void GlyphSink::Fill(const RECT& r) const {
 
 HICON CreateIconImage(int width, int height, const std::uint32_t* argb) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
-    auto* icon = new HICON__;
+    auto* icon = new Icon;
     icon->width = width;
     icon->height = height;
     const std::size_t n = static_cast<std::size_t>(width) * height;
     icon->argb.assign(n, 0);
     if (argb) std::copy_n(argb, n, icon->argb.begin());
-    Icons().insert(icon);
-    return icon;
+    icon->self = g_icons.Add<HICON>(icon);
+    return icon->self;
 }
 
 } // namespace ce::detail
@@ -235,7 +230,7 @@ namespace ce {
 using namespace detail;
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     COLORREF color;
     if (!dc || !rect || !BrushColor(brush, &color)) return 0;
     if (!dc->surface) return 1;
@@ -244,7 +239,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return FALSE;
     if (!dc->surface) return TRUE;
     const ClipRects clip = ClipFor(dc);
@@ -285,7 +280,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return FALSE;
     if (old) *old = dc->penPos;
     dc->penPos = POINT{x, y};
@@ -293,7 +288,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return FALSE;
     if (dc->surface) DrawLine(dc, ClipFor(dc), *PenOf(dc), dc->penPos.x, dc->penPos.y, x, y);
     dc->penPos = POINT{x, y};
@@ -301,7 +296,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
 }
 
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || !points || count < 2) return FALSE;
     if (!dc->surface) return TRUE;
     const ClipRects clip = ClipFor(dc);
@@ -312,7 +307,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return FALSE;
     const RECT r = Normalized(left, top, right, bottom);
     if (!dc->surface || r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
@@ -352,7 +347,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return FALSE;
     if (rop != PATCOPY && rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS) return FALSE;
     if (!dc->surface) return TRUE;
@@ -377,7 +372,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || !dc->surface) return CLR_INVALID;
     const ClipRects clip = ClipFor(dc);
     const int sx = x + dc->origin.x, sy = y + dc->origin.y;
@@ -391,7 +386,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || !dc->surface) return CLR_INVALID;
     const ClipRects clip = ClipFor(dc);
     const int sx = x + dc->origin.x, sy = y + dc->origin.y;
@@ -402,7 +397,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 }
 
 BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || !rect) return FALSE;
     if (!dc->surface) return TRUE;
     const RECT r = Normalized(rect->left, rect->top, rect->right, rect->bottom);
@@ -425,9 +420,11 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     return TRUE;
 }
 
-BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int w, int h, UINT, HBRUSH flicker, UINT flags) {
-    HDC__* dc = LiveDC(hdc);
-    if (!dc || !icon || !Icons().count(icon)) return FALSE;
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON hicon, int w, int h, UINT, HBRUSH flicker,
+                UINT flags) {
+    DC* dc = LiveDC(hdc);
+    const Icon* icon = IconOf(hicon);
+    if (!dc || !icon) return FALSE;
     if (w <= 0) w = icon->width;
     if (h <= 0) h = icon->height;
     if (!dc->surface) return TRUE;
@@ -463,14 +460,10 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int w, int h, UINT, HBRUSH fl
     return TRUE;
 }
 
-bool detail::IsLiveIcon(HICON icon) {
-    return icon && Icons().count(icon) != 0;
-}
-
 BOOL DestroyIcon(HICON icon) {
-    if (!icon || !Icons().erase(icon)) return FALSE;
-    delete icon;
-    return TRUE;
+    Icon* rec = g_icons.Remove(icon);
+    delete rec;
+    return rec ? TRUE : FALSE;
 }
 
 } // namespace ce

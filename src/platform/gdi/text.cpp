@@ -52,7 +52,7 @@ struct FontStyle {
     bool strike = false;
 };
 
-FontStyle StyleOf(const HDC__* dc) {
+FontStyle StyleOf(const DC* dc) {
     FontStyle st;
     if (const FontObj* f = AsFont(dc->font)) {
         st.underline = f->lf.lfUnderline != 0;
@@ -63,7 +63,7 @@ FontStyle StyleOf(const HDC__* dc) {
 
 // Draws n units at logical (x, y), the top left of the text cell, each unit advancing by
 // adv[i]. In OPAQUE mode the cells are filled with the background colour first.
-void DrawRun(HDC__* dc, FontFace& face, int x, int y, const char16_t* s, int n, const int* adv,
+void DrawRun(DC* dc, FontFace& face, int x, int y, const char16_t* s, int n, const int* adv,
              const ClipRects& clip, bool opaque) {
     if (clip.Empty()) return;
     const TEXTMETRICW& tm = face.Metrics();
@@ -245,7 +245,7 @@ using namespace detail;
 
 BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx,
                            LPSIZE size) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || count < 0 || (!text && count > 0)) return FALSE;
     FontFace& face = FaceOf(dc);
     int total;
@@ -268,7 +268,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
 }
 
 BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || !tm) return FALSE;
     *tm = FaceOf(dc).Metrics();
     const FontStyle st = StyleOf(dc);
@@ -278,7 +278,7 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
 }
 
 int GetTextFaceW(HDC hdc, int count, LPWSTR name) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc) return 0;
     const std::u16string& face = FaceOf(dc).Name();
     if (!name) return static_cast<int>(face.size()) + 1;
@@ -291,7 +291,7 @@ int GetTextFaceW(HDC hdc, int count, LPWSTR name) {
 
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                  const int* dx) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || (!text && count > 0) || count > 0x7FFFFFFF) return FALSE;
     if (!dc->surface) return TRUE;
     if ((options & ETO_OPAQUE) && rect)
@@ -312,7 +312,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
 }
 
 int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
-    HDC__* dc = LiveDC(hdc);
+    DC* dc = LiveDC(hdc);
     if (!dc || !rect || (!text && count != 0)) return 0;
     if (count < 0) {
         count = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/internal/handle_table.h"
 #include "platform/internal/surface.h"
 
 #include <cstdint>
@@ -19,47 +20,68 @@ enum class GdiKind : std::uint8_t { Pen, Brush, Font };
 
 // What every object carries: stock objects are never freed; an object deleted while some DC
 // still holds it is freed when the last DC lets go of it.
-struct ObjState {
+struct GdiObj {
+    explicit GdiObj(GdiKind k) : kind(k) {}
     GdiKind kind;
     bool stock = false;
     bool pendingDelete = false;
+    HGDIOBJ self = nullptr;
 };
 
-struct PenObj : HPEN__ {
-    ObjState st{GdiKind::Pen};
+struct PenObj : GdiObj {
+    PenObj() : GdiObj(GdiKind::Pen) {}
     int style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
 };
 
-struct BrushObj : HBRUSH__ {
-    ObjState st{GdiKind::Brush};
+struct BrushObj : GdiObj {
+    BrushObj() : GdiObj(GdiKind::Brush) {}
     bool hollow = false;
     COLORREF color = 0;
 };
 
-struct FontObj : HFONT__ {
-    ObjState st{GdiKind::Font};
+struct FontObj : GdiObj {
+    FontObj() : GdiObj(GdiKind::Font) {}
     LOGFONTW lf{};
     std::shared_ptr<FontFace> face; // for stock fonts: rebuilt when the profile changes
     int stockIndex = -1;
     std::uint64_t stockKey = 0;
 };
 
+// Pens, brushes and fonts share one table (an HGDIOBJ may be any of them); DCs have their own.
+inline HandleTable<GdiObj, HandleKind::GdiObject> g_gdiObjects;
+inline HandleTable<DC, HandleKind::Dc> g_dcs;
+
 // Handle lookups: null for a handle that is not a live object of that kind.
-PenObj* AsPen(HGDIOBJ obj);
-BrushObj* AsBrush(HGDIOBJ obj);
-FontObj* AsFont(HGDIOBJ obj);
+inline GdiObj* AsGdiObj(HGDIOBJ obj) {
+    return g_gdiObjects.Get(obj);
+}
+template <class T> T* AsGdiKind(HGDIOBJ obj, GdiKind kind) {
+    GdiObj* o = g_gdiObjects.Get(obj);
+    return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
+}
+inline PenObj* AsPen(HGDIOBJ obj) {
+    return AsGdiKind<PenObj>(obj, GdiKind::Pen);
+}
+inline BrushObj* AsBrush(HGDIOBJ obj) {
+    return AsGdiKind<BrushObj>(obj, GdiKind::Brush);
+}
+inline FontObj* AsFont(HGDIOBJ obj) {
+    return AsGdiKind<FontObj>(obj, GdiKind::Font);
+}
 
 // The DC for a handle, or null when the handle is not a live DC.
-HDC__* LiveDC(HDC hdc);
+inline DC* LiveDC(HDC hdc) {
+    return g_dcs.Get(hdc);
+}
 // Every live DC (for deferred deletion of objects still selected somewhere).
-bool AnyDCHolds(const HGDIOBJ__* obj);
+bool AnyDCHolds(HGDIOBJ obj);
 // Frees an object marked for deletion once no DC holds it any more.
 void ReleaseIfOrphaned(HGDIOBJ obj);
 
 // The realized face of the font selected into a DC (never null for a live DC).
-FontFace& FaceOf(HDC__* dc);
+FontFace& FaceOf(DC* dc);
 FontFace& FaceOfFont(HFONT font);
 
 // ---- clipping and pixels (surface coordinates) ----
@@ -70,9 +92,9 @@ struct ClipRects {
     std::vector<RECT> rects;
     bool Empty() const { return rects.empty(); }
 };
-ClipRects ClipFor(const HDC__* dc, const RECT* extra = nullptr);
+ClipRects ClipFor(const DC* dc, const RECT* extra = nullptr);
 
-RECT ToSurface(const HDC__* dc, RECT r);
+RECT ToSurface(const DC* dc, RECT r);
 void FillPixels(Surface& s, const ClipRects& clip, const RECT& r, std::uint32_t px);
 void InvertPixels(Surface& s, const ClipRects& clip, const RECT& r);
 void PutPixel(Surface& s, const ClipRects& clip, int x, int y, std::uint32_t px);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/internal/handle_table.h"
 
 #include <cstdint>
 #include <string>
@@ -22,13 +23,21 @@ struct MenuItem {
     bool Enabled() const { return !(state & (MF_GRAYED | MF_DISABLED)); }
 };
 
-// True when the handle is a menu that has not been destroyed.
-bool LiveMenu(HMENU menu);
+// A menu's record, reached from its HMENU through MenuOf.
+struct Menu {
+    HMENU self = nullptr;
+    bool popup = false;
+    std::vector<MenuItem> items;
+};
+
+inline HandleTable<Menu, HandleKind::Menu> g_menus;
+
+// The menu of a handle, or null when the handle is no menu or one that has been destroyed.
+inline Menu* MenuOf(HMENU menu) {
+    return g_menus.Get(menu);
+}
+inline bool LiveMenu(HMENU menu) {
+    return MenuOf(menu) != nullptr;
+}
 
 } // namespace ce::detail
-
-struct ce::HMENU__ {
-    std::uint32_t magic = 0x4D454E55; // "MENU" while alive
-    bool popup = false;
-    std::vector<ce::detail::MenuItem> items;
-};

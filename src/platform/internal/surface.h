@@ -47,31 +47,31 @@ struct Region {
     bool Contains(int x, int y) const;
 };
 
-} // namespace ce::detail
-
-// The device context record. GDI draws through it into `surface`; coordinates given to GDI
-// are logical (client) coordinates, turned into surface coordinates by adding `origin`, and
-// every pixel written lies inside `clip`.
-struct ce::HDC__ {
-    ce::detail::Surface* surface = nullptr; // null for a memory DC without a bitmap
-    ce::POINT origin{0, 0};
-    ce::detail::Region clip;
-    ce::HWND hwnd = nullptr;
-    ce::HFONT font = nullptr;   // never null once created: starts as the stock SYSTEM_FONT
-    ce::HPEN pen = nullptr;     // starts as BLACK_PEN
-    ce::HBRUSH brush = nullptr; // starts as WHITE_BRUSH
-    ce::COLORREF textColor = 0x000000;
-    ce::COLORREF bkColor = 0xFFFFFF;
+// The device context record, reached from its HDC through LiveDC. GDI draws through it into
+// `surface`; coordinates given to GDI are logical (client) coordinates, turned into surface
+// coordinates by adding `origin`, and every pixel written lies inside `clip`.
+struct DC {
+    HDC self = nullptr;
+    Surface* surface = nullptr; // null for a memory DC without a bitmap
+    POINT origin{0, 0};
+    Region clip;
+    HWND hwnd = nullptr;
+    HFONT font = nullptr;   // never null once created: starts as the stock SYSTEM_FONT
+    HPEN pen = nullptr;     // starts as BLACK_PEN
+    HBRUSH brush = nullptr; // starts as WHITE_BRUSH
+    COLORREF textColor = 0x000000;
+    COLORREF bkColor = 0xFFFFFF;
     int bkMode = 2; // OPAQUE
-    ce::POINT penPos{0, 0};
+    POINT penPos{0, 0};
     bool owned = false; // created by GetDC/BeginPaint (released by the window manager)
 };
 
-namespace ce::detail {
-
-// Creates a DC with default attributes drawing into `surface`. Used by BeginPaint and GetDC.
-HDC CreateSurfaceDC(Surface* surface, POINT origin, const Region& clip, HWND hwnd);
-void DestroySurfaceDC(HDC hdc);
+// Creates a DC with default attributes drawing into `surface`. Used by BeginPaint and GetDC,
+// which make it `owned` (DeleteDC refuses it: it goes back through ReleaseDC or EndPaint).
+HDC CreateSurfaceDC(Surface* surface, POINT origin, const Region& clip, HWND hwnd,
+                    bool owned = false);
+// False when hdc is no live DC.
+bool DestroySurfaceDC(HDC hdc);
 
 // The colour a brush paints with; false for the null brush or an invalid handle.
 bool BrushColor(HBRUSH brush, COLORREF* color);

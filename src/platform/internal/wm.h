@@ -1,6 +1,7 @@
 // The window manager's records, shared by the platform's parts (controls, shell, backends).
 #pragma once
 
+#include "platform/internal/handle_table.h"
 #include "platform/internal/surface.h"
 #include "platform/winuser.h"
 
@@ -28,30 +29,52 @@ struct ScrollBarState {
 
 } // namespace ce::detail
 
-struct ce::HWND__ {
-    std::uint32_t magic = 0x57494E44; // "WIND" while alive
-    ce::detail::ClassRec* cls = nullptr;
-    ce::WNDPROC proc = nullptr;
-    ce::DWORD style = 0;
-    ce::DWORD exStyle = 0;
-    ce::HWND parent = nullptr;      // child windows only
-    ce::HWND owner = nullptr;       // top-level windows only
-    std::vector<ce::HWND> children; // z-order: front is the top
-    ce::RECT rect{};                // in the parent's client coordinates; screen for top-level
+namespace ce::detail {
+
+// A window's record. Programs hold its HWND, an index into the window table (see
+// handle_table.h); the record is reached through Wnd(hwnd).
+struct Window {
+    HWND self = nullptr;
+    ClassRec* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;      // child windows only
+    HWND owner = nullptr;       // top-level windows only
+    std::vector<HWND> children; // z-order: front is the top
+    RECT rect{};                // in the parent's client coordinates; screen for top-level
     std::u16string text;
-    ce::UINT_PTR id = 0;
-    ce::HINSTANCE instance = nullptr;
+    UINT_PTR id = 0;
+    HINSTANCE instance = nullptr;
     std::vector<unsigned char> extra; // cbWndExtra bytes
-    ce::LONG_PTR userData = 0;
-    ce::detail::Region update; // client coordinates
+    LONG_PTR userData = 0;
+    Region update; // client coordinates
     bool erase = false;
     bool ncDirty = true;
-    bool dead = false;
+    bool dead = false; // destroyed: IsWindow is false; the record is freed with the graveyard
     int sizeDepth = 0;
-    ce::detail::ScrollBarState bars[2];           // SB_HORZ, SB_VERT
-    std::unique_ptr<ce::detail::Surface> surface; // top-level windows only
-    ce::HWND lastFocus = nullptr;                 // top-level: the focus to give back on activation
+    ScrollBarState bars[2];           // SB_HORZ, SB_VERT
+    std::unique_ptr<Surface> surface; // top-level windows only
+    HWND lastFocus = nullptr;         // top-level: the focus to give back on activation
 };
+
+// Every window record, destroyed ones included until the graveyard is freed.
+inline HandleTable<Window, HandleKind::Window> g_windows;
+
+// The record of a window handle, or null when the handle is no window (or one already freed).
+// Destroyed windows still resolve until they are freed, so that code that is handling their
+// last messages can finish; IsWindow is false for them.
+inline Window* Wnd(HWND h) {
+    return g_windows.Get(h);
+}
+
+// True for a window that exists and is not being destroyed.
+inline bool IsLive(HWND h) {
+    const Window* w = Wnd(h);
+    return w && !w->dead;
+}
+
+} // namespace ce::detail
 
 namespace ce::detail {
 
@@ -64,7 +87,6 @@ struct Timer {
 };
 
 // Window manager queries the other platform parts use.
-bool IsLive(HWND hwnd);
 HWND TopLevelOf(HWND hwnd);
 // The window's rectangle and its client rectangle in its top-level surface's coordinates.
 RECT WindowRectInSurface(HWND hwnd);

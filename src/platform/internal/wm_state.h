@@ -42,7 +42,6 @@ struct ScrollTrack {
 
 struct WMState {
     std::vector<std::unique_ptr<ClassRec>> classes;
-    std::unordered_set<HWND> live;
     std::vector<HWND> topLevels; // z-order, front is the top
     std::vector<HWND> graveyard; // destroyed windows, freed when no call is on the stack
     std::deque<MSG> posted;

@@ -130,13 +130,14 @@ struct Server {
 };
 Server g_server;
 
-// Windows of other processes, as FindWindowW handed them out. The handles are records that
-// the window manager does not know, so IsWindow says no.
+// Windows of other processes, as FindWindowW handed them out. Their handles are of a kind of
+// their own that the window table never holds, so IsWindow says no; the count goes on across
+// restarts, so a handle from before one never names another process's window.
 struct Remote {
     std::string path;
     std::uint64_t window;
 };
-std::vector<std::unique_ptr<HWND__>> g_proxies;
+std::uint32_t g_lastProxy = 0;
 std::map<HWND, Remote> g_remotes;
 
 void Complain(const std::string& what) {
@@ -450,10 +451,8 @@ bool Listen(const std::string& dir) {
 HWND Proxy(const std::string& path, std::uint64_t window) {
     for (const auto& [h, r] : g_remotes)
         if (r.path == path && r.window == window) return h;
-    auto rec = std::make_unique<HWND__>();
-    rec->magic = 0;
-    HWND h = rec.get();
-    g_proxies.push_back(std::move(rec));
+    g_lastProxy = g_lastProxy >= 0x7FFFFFFF ? 1 : g_lastProxy + 1;
+    HWND h = reinterpret_cast<HWND>(MakeHandleValue(HandleKind::RemoteWindow, 0, g_lastProxy));
     g_remotes[h] = {path, window};
     return h;
 }
@@ -492,7 +491,6 @@ void StopInstances() {
     Close(g_server.fd);
     g_server = Server{};
     g_remotes.clear();
-    g_proxies.clear();
 }
 
 } // namespace shell

@@ -34,7 +34,7 @@ struct Bar {
 };
 
 Bar* BarOf(HWND h) {
-    return IsClass(h, kMenuBarClass) ? reinterpret_cast<Bar*>(h->userData) : nullptr;
+    return IsClass(h, kMenuBarClass) ? reinterpret_cast<Bar*>(Wnd(h)->userData) : nullptr;
 }
 
 bool SipButtonShown(const Bar& bar) {
@@ -140,8 +140,9 @@ void Activate(HWND h, Bar& bar, int index) {
 }
 
 LRESULT MenuBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    detail::Window* const win = Wnd(h);
     if (msg == WM_NCCREATE) {
-        h->userData =
+        win->userData =
             reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         return TRUE;
     }
@@ -150,7 +151,7 @@ LRESULT MenuBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (msg) {
     case WM_NCDESTROY:
-        h->userData = 0;
+        win->userData = 0;
         DestroyMenuBarContent(bar->content);
         delete bar;
         return 0;
@@ -230,7 +231,7 @@ void SyncMenuBars() {
     for (HWND b : bars) {
         if (!IsWindow(b)) continue;
         const bool want = b == chosen;
-        if (want != ((b->style & WS_VISIBLE) != 0)) ShowWindow(b, want ? SW_SHOWNA : SW_HIDE);
+        if (want != ((Wnd(b)->style & WS_VISIBLE) != 0)) ShowWindow(b, want ? SW_SHOWNA : SW_HIDE);
     }
 }
 
@@ -256,6 +257,7 @@ void FitScreenDialogs() {
 } // namespace detail::shell
 
 using namespace detail::shell;
+using detail::Wnd;
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     if (!info ||
@@ -315,7 +317,7 @@ BOOL SHInitDialog(PSHINITDLGINFO info) {
     if (flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
         // A dialog sized by the shell is a page of the screen: the taskbar carries its title
         // and its "ok" button, so it loses its own caption and frame.
-        dlg->style &= ~(WS_CAPTION | WS_THICKFRAME);
+        Wnd(dlg)->style &= ~(WS_CAPTION | WS_THICKFRAME);
         auto& list = S().screenDialogs;
         auto it =
             std::find_if(list.begin(), list.end(), [dlg](const auto& e) { return e.first == dlg; });

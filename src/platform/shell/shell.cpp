@@ -100,7 +100,7 @@ RECT ScreenDialogRect(DWORD flags) {
 }
 
 bool IsClass(HWND h, const WCHAR* name) {
-    return IsWindow(h) && h->cls->name == name;
+    return IsWindow(h) && Wnd(h)->cls->name == name;
 }
 
 bool IsShellWindow(HWND h) {
@@ -109,7 +109,7 @@ bool IsShellWindow(HWND h) {
 
 bool AnyProgramWindowShown() {
     for (HWND w : WM().topLevels)
-        if ((w->style & WS_VISIBLE) && !IsShellWindow(w)) return true;
+        if ((Wnd(w)->style & WS_VISIBLE) && !IsShellWindow(w)) return true;
     return false;
 }
 
@@ -128,7 +128,7 @@ void Sync() {
     SyncMenuBars();
     // What the shell changed is painted now: the screen is about to be composed.
     for (HWND w : std::vector(WM().topLevels))
-        if (IsShellWindow(w) && (w->style & WS_VISIBLE)) UpdateWindow(w);
+        if (IsShellWindow(w) && (Wnd(w)->style & WS_VISIBLE)) UpdateWindow(w);
     s.syncing = false;
 }
 

@@ -164,13 +164,13 @@ void SyncTaskbar() {
                                     nullptr, nullptr, nullptr);
     }
     if (!IsWindow(s.taskbar)) return;
-    if (want != ((s.taskbar->style & WS_VISIBLE) != 0))
+    if (want != ((Wnd(s.taskbar)->style & WS_VISIBLE) != 0))
         ShowWindow(s.taskbar, want ? SW_SHOWNA : SW_HIDE);
     View v = g_view;
     HWND active = GetActiveWindow();
     if (IsShellWindow(active)) active = nullptr;
-    v.title = active ? active->text : std::u16string();
-    v.ok = active && (active->exStyle & WS_EX_CAPTIONOKBTN);
+    v.title = active ? Wnd(active)->text : std::u16string();
+    v.ok = active && (Wnd(active)->exStyle & WS_EX_CAPTIONOKBTN);
     v.startIcon = !s.startIconHiddenBy;
     v.minute = CurrentMinute();
     if (!v.SameAs(g_view)) InvalidateRect(s.taskbar, nullptr, TRUE);
@@ -180,6 +180,7 @@ void SyncTaskbar() {
 } // namespace detail::shell
 
 using namespace detail::shell;
+using detail::Wnd;
 
 BOOL SHFullScreen(HWND hwnd, DWORD state) {
     if (!IsWindow(hwnd)) {
@@ -213,14 +214,14 @@ BOOL SHDoneButton(HWND hwnd, DWORD state) {
     }
     HWND top = detail::TopLevelOf(hwnd);
     if (state == SHDB_SHOW) {
-        top->exStyle |= WS_EX_CAPTIONOKBTN;
+        Wnd(top)->exStyle |= WS_EX_CAPTIONOKBTN;
     } else if (state == SHDB_HIDE) {
-        top->exStyle &= ~WS_EX_CAPTIONOKBTN;
+        Wnd(top)->exStyle &= ~WS_EX_CAPTIONOKBTN;
     } else {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    top->ncDirty = true;
+    Wnd(top)->ncDirty = true;
     detail::ScreenChanged();
     Sync();
     return TRUE;

@@ -185,7 +185,7 @@ LRESULT DialogDefault(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_ACTIVATE:
         if (LOWORD(w) != WA_INACTIVE) {
-            HWND f = h->lastFocus;
+            HWND f = Wnd(h)->lastFocus;
             if (!IsWindow(f) || !IsChild(h, f) || !Usable(f))
                 f = GetNextDlgTabItem(h, nullptr, FALSE);
             SetFocus(f ? f : h);

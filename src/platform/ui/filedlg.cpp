@@ -439,8 +439,8 @@ LRESULT ListSubclass(HWND h, UINT msg, WPARAM w, LPARAM l) {
 RECT BrowserArea() {
     RECT r = WorkArea();
     for (HWND w : WM().topLevels)
-        if ((w->style & WS_VISIBLE) && shell::IsClass(w, shell::kMenuBarClass))
-            r.bottom = std::max(r.top, std::min(r.bottom, w->rect.top));
+        if ((Wnd(w)->style & WS_VISIBLE) && shell::IsClass(w, shell::kMenuBarClass))
+            r.bottom = std::max(r.top, std::min(r.bottom, Wnd(w)->rect.top));
     return r;
 }
 

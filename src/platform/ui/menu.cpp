@@ -6,44 +6,35 @@
 #include "platform/kernel.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace ce {
 namespace detail {
 namespace {
 
-std::unordered_set<HMENU>& Menus() {
-    static std::unordered_set<HMENU> menus;
-    return menus;
-}
-
 void FreeAllMenus() {
-    for (HMENU m : Menus()) {
-        m->magic = 0;
-        delete m;
-    }
-    Menus().clear();
+    for (Menu* m : g_menus.Records())
+        delete g_menus.Remove(m->self);
 }
 
 HMENU NewMenu(bool popup) {
-    auto* m = new HMENU__;
+    auto* m = new Menu;
     m->popup = popup;
-    Menus().insert(m);
+    m->self = g_menus.Add<HMENU>(m);
     OnDeviceStop(FreeAllMenus);
-    return m;
+    return m->self;
 }
 
 // Where an item lives: its menu and index.
 struct ItemRef {
     HMENU menu = nullptr;
     std::size_t index = 0;
-    MenuItem* item() const { return &menu->items[index]; }
+    MenuItem* item() const { return &MenuOf(menu)->items[index]; }
 };
 
 bool FindByCommand(HMENU menu, UINT id, ItemRef* out, int depth = 0) {
     if (depth > 32) return false; // a menu that contains itself must not recurse without end
-    for (std::size_t i = 0; i < menu->items.size(); ++i) {
-        MenuItem& it = menu->items[i];
+    for (std::size_t i = 0; i < MenuOf(menu)->items.size(); ++i) {
+        MenuItem& it = MenuOf(menu)->items[i];
         if (it.Popup()) {
             if (LiveMenu(it.sub) && FindByCommand(it.sub, id, out, depth + 1)) return true;
         } else if (!it.Separator() && it.id == id) {
@@ -60,7 +51,7 @@ bool Locate(HMENU menu, UINT item, UINT flags, ItemRef* out) {
         return false;
     }
     if (flags & MF_BYPOSITION) {
-        if (item >= menu->items.size()) return false;
+        if (item >= MenuOf(menu)->items.size()) return false;
         *out = {menu, item};
         return true;
     }
@@ -96,23 +87,18 @@ bool MakeItem(UINT flags, UINT_PTR idOrSub, LPCWSTR text, MenuItem* it) {
 
 void DestroyTree(HMENU m, int depth) {
     if (!LiveMenu(m) || depth > 32) return;
-    for (MenuItem& it : m->items)
+    for (MenuItem& it : MenuOf(m)->items)
         if (it.sub) DestroyTree(it.sub, depth + 1);
-    Menus().erase(m);
-    m->magic = 0;
-    delete m;
+    delete g_menus.Remove(m);
 }
 
 } // namespace
-
-bool LiveMenu(HMENU m) {
-    return m && Menus().count(m) && m->magic == 0x4D454E55;
-}
 
 } // namespace detail
 
 using detail::ItemRef;
 using detail::LiveMenu;
+using detail::MenuOf;
 
 HMENU CreateMenu() {
     return detail::NewMenu(false);
@@ -141,17 +127,17 @@ BOOL InsertMenuW(HMENU m, UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR t
     }
     detail::MenuItem it;
     if (!detail::MakeItem(flags, idOrSub, text, &it)) return FALSE;
-    std::size_t at = m->items.size();
+    std::size_t at = MenuOf(m)->items.size();
     if (flags & MF_BYPOSITION) {
-        if (position != 0xFFFFFFFFu) at = std::min<std::size_t>(position, m->items.size());
+        if (position != 0xFFFFFFFFu) at = std::min<std::size_t>(position, MenuOf(m)->items.size());
     } else if (position != 0xFFFFFFFFu) {
         ItemRef ref;
         if (!detail::FindByCommand(m, position, &ref)) return FALSE;
-        ref.menu->items.insert(ref.menu->items.begin() + static_cast<long>(ref.index),
-                               std::move(it));
+        MenuOf(ref.menu)->items.insert(
+            MenuOf(ref.menu)->items.begin() + static_cast<long>(ref.index), std::move(it));
         return TRUE;
     }
-    m->items.insert(m->items.begin() + static_cast<long>(at), std::move(it));
+    MenuOf(m)->items.insert(MenuOf(m)->items.begin() + static_cast<long>(at), std::move(it));
     return TRUE;
 }
 
@@ -175,7 +161,7 @@ BOOL ModifyMenuW(HMENU m, UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR t
 BOOL RemoveMenu(HMENU m, UINT position, UINT flags) {
     ItemRef ref;
     if (!detail::Locate(m, position, flags, &ref)) return FALSE;
-    ref.menu->items.erase(ref.menu->items.begin() + static_cast<long>(ref.index));
+    MenuOf(ref.menu)->items.erase(MenuOf(ref.menu)->items.begin() + static_cast<long>(ref.index));
     return TRUE;
 }
 
@@ -183,15 +169,16 @@ BOOL DeleteMenu(HMENU m, UINT position, UINT flags) {
     ItemRef ref;
     if (!detail::Locate(m, position, flags, &ref)) return FALSE;
     HMENU sub = ref.item()->sub;
-    ref.menu->items.erase(ref.menu->items.begin() + static_cast<long>(ref.index));
+    MenuOf(ref.menu)->items.erase(MenuOf(ref.menu)->items.begin() + static_cast<long>(ref.index));
     if (sub) DestroyMenu(sub);
     return TRUE;
 }
 
 HMENU GetSubMenu(HMENU m, int position) {
-    if (!LiveMenu(m) || position < 0 || static_cast<std::size_t>(position) >= m->items.size())
+    if (!LiveMenu(m) || position < 0 ||
+        static_cast<std::size_t>(position) >= MenuOf(m)->items.size())
         return nullptr;
-    HMENU sub = m->items[static_cast<std::size_t>(position)].sub;
+    HMENU sub = MenuOf(m)->items[static_cast<std::size_t>(position)].sub;
     return LiveMenu(sub) ? sub : nullptr;
 }
 
@@ -200,13 +187,14 @@ int GetMenuItemCount(HMENU m) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return -1;
     }
-    return static_cast<int>(m->items.size());
+    return static_cast<int>(MenuOf(m)->items.size());
 }
 
 UINT GetMenuItemID(HMENU m, int position) {
-    if (!LiveMenu(m) || position < 0 || static_cast<std::size_t>(position) >= m->items.size())
+    if (!LiveMenu(m) || position < 0 ||
+        static_cast<std::size_t>(position) >= MenuOf(m)->items.size())
         return 0xFFFFFFFFu;
-    const detail::MenuItem& it = m->items[static_cast<std::size_t>(position)];
+    const detail::MenuItem& it = MenuOf(m)->items[static_cast<std::size_t>(position)];
     if (it.Popup()) return 0xFFFFFFFFu;
     return it.Separator() ? 0 : it.id;
 }
@@ -217,7 +205,7 @@ UINT GetMenuState(HMENU m, UINT item, UINT flags) {
     const detail::MenuItem& it = *ref.item();
     UINT r = it.state | (it.type & (MF_SEPARATOR | MFT_RADIOCHECK));
     if (it.Popup()) {
-        const int n = LiveMenu(it.sub) ? static_cast<int>(it.sub->items.size()) : 0;
+        const int n = LiveMenu(it.sub) ? static_cast<int>(MenuOf(it.sub)->items.size()) : 0;
         r = (static_cast<UINT>(n) << 8) | MF_POPUP | (r & 0xFF);
     }
     return r;
@@ -288,16 +276,17 @@ BOOL InsertMenuItemW(HMENU m, UINT item, BOOL byPosition, LPCMENUITEMINFOW info)
     detail::MenuItem it;
     if (!ApplyInfo(it, info)) return FALSE;
     HMENU target = m;
-    std::size_t at = m->items.size();
+    std::size_t at = MenuOf(m)->items.size();
     if (byPosition) {
-        at = std::min<std::size_t>(item, m->items.size());
+        at = std::min<std::size_t>(item, MenuOf(m)->items.size());
     } else {
         ItemRef ref;
         if (!detail::FindByCommand(m, item, &ref)) return FALSE;
         target = ref.menu;
         at = ref.index;
     }
-    target->items.insert(target->items.begin() + static_cast<long>(at), std::move(it));
+    MenuOf(target)->items.insert(MenuOf(target)->items.begin() + static_cast<long>(at),
+                                 std::move(it));
     return TRUE;
 }
 
@@ -323,8 +312,8 @@ BOOL CheckMenuRadioItem(HMENU m, UINT first, UINT last, UINT check, UINT flags) 
     if (!LiveMenu(m)) return FALSE;
     bool found = false;
     if (flags & MF_BYPOSITION) {
-        for (UINT p = first; p <= last && p < m->items.size(); ++p) {
-            detail::MenuItem& it = m->items[p];
+        for (UINT p = first; p <= last && p < MenuOf(m)->items.size(); ++p) {
+            detail::MenuItem& it = MenuOf(m)->items[p];
             const bool on = p == check;
             it.state = on ? (it.state | MF_CHECKED) : (it.state & ~MF_CHECKED);
             if (on) it.type |= MFT_RADIOCHECK, found = true;

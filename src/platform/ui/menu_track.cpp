@@ -71,7 +71,7 @@ SIZE Layout(Level& lv) {
     HGDIOBJ old = SelectObject(dc, MenuFont());
     int labelW = 0, accelW = 0, y = 0;
     lv.rects.clear();
-    for (const MenuItem& it : lv.menu->items) {
+    for (const MenuItem& it : MenuOf(lv.menu)->items) {
         const int h = it.Separator() ? m.sepHeight : m.itemHeight;
         lv.rects.push_back({0, y, 0, y + h});
         y += h;
@@ -98,8 +98,8 @@ void PaintLevel(HWND h, HDC dc, const Level& lv) {
     FillSolid(dc, client, GetSysColor(COLOR_MENU));
     HGDIOBJ old = SelectObject(dc, MenuFont());
     SetBkMode(dc, TRANSPARENT);
-    for (std::size_t i = 0; i < lv.menu->items.size() && i < lv.rects.size(); ++i) {
-        const MenuItem& it = lv.menu->items[i];
+    for (std::size_t i = 0; i < MenuOf(lv.menu)->items.size() && i < lv.rects.size(); ++i) {
+        const MenuItem& it = MenuOf(lv.menu)->items[i];
         RECT r = lv.rects[i];
         OffsetRect(&r, 0, -lv.scroll);
         if (r.bottom <= client.top || r.top >= client.bottom) continue;
@@ -265,7 +265,7 @@ void Notify(Tracker& t, HMENU menu, int index) {
 // nothing to show.
 bool ShowLevel(Tracker& t, HMENU menu, POINT anchor, UINT flags, const RECT& exclude, bool beside,
                const RECT& parentItem) {
-    if (!LiveMenu(menu) || menu->items.empty()) return false;
+    if (!LiveMenu(menu) || MenuOf(menu)->items.empty()) return false;
     Level lv;
     lv.menu = menu;
     SIZE client = Layout(lv);
@@ -331,8 +331,8 @@ RECT ItemScreenRect(const Level& lv, int i) {
 bool OpenSub(Tracker& t, std::size_t L, int i, bool selectFirst) {
     CloseAbove(t, L + 1);
     Level& lv = t.levels[L];
-    if (i < 0 || static_cast<std::size_t>(i) >= lv.menu->items.size()) return false;
-    const MenuItem& it = lv.menu->items[static_cast<std::size_t>(i)];
+    if (i < 0 || static_cast<std::size_t>(i) >= MenuOf(lv.menu)->items.size()) return false;
+    const MenuItem& it = MenuOf(lv.menu)->items[static_cast<std::size_t>(i)];
     if (!it.Popup() || !it.Enabled()) return false;
     HMENU sub = it.sub;
     const RECT beside = ItemScreenRect(lv, i);
@@ -341,8 +341,8 @@ bool OpenSub(Tracker& t, std::size_t L, int i, bool selectFirst) {
     if (!ShowLevel(t, sub, {0, 0}, 0, RECT{}, true, beside)) return false;
     if (selectFirst) {
         Level& nl = t.levels.back();
-        for (std::size_t k = 0; k < nl.menu->items.size(); ++k)
-            if (!nl.menu->items[k].Separator()) {
+        for (std::size_t k = 0; k < MenuOf(nl.menu)->items.size(); ++k)
+            if (!MenuOf(nl.menu)->items[k].Separator()) {
                 Select(nl, static_cast<int>(k));
                 break;
             }
@@ -369,7 +369,7 @@ int ItemAt(const Level& lv, POINT screen, bool* nonClient) {
     if (*nonClient) return -1;
     p.y += lv.scroll;
     // The owner may have changed the menu since it was laid out; only items that still exist.
-    for (std::size_t i = 0; i < lv.rects.size() && i < lv.menu->items.size(); ++i)
+    for (std::size_t i = 0; i < lv.rects.size() && i < MenuOf(lv.menu)->items.size(); ++i)
         if (p.y >= lv.rects[i].top && p.y < lv.rects[i].bottom) return static_cast<int>(i);
     return -1;
 }
@@ -385,7 +385,7 @@ void Hover(Tracker& t, std::size_t L, int i) {
     Level& lv = t.levels[L];
     const bool subOpen = t.levels.size() > L + 1;
     if (i == lv.sel && (subOpen || i < 0)) return;
-    if (i >= 0 && lv.menu->items[static_cast<std::size_t>(i)].Separator()) i = -1;
+    if (i >= 0 && MenuOf(lv.menu)->items[static_cast<std::size_t>(i)].Separator()) i = -1;
     if (i != lv.sel || !subOpen) CloseAbove(t, L + 1);
     Select(t.levels[L], i);
     if (i >= 0) OpenSub(t, L, i, false);
@@ -418,16 +418,17 @@ void OnStylus(Tracker& t, UINT msg, POINT screen) {
     const bool wasPressed = t.pressed;
     t.pressed = false;
     if (!t.downSeen || !wasPressed || L < 0 || i < 0) return;
-    Choose(t, t.levels[static_cast<std::size_t>(L)].menu->items[static_cast<std::size_t>(i)]);
+    Choose(t,
+           MenuOf(t.levels[static_cast<std::size_t>(L)].menu)->items[static_cast<std::size_t>(i)]);
 }
 
 void MoveSelection(Level& lv, int dir) {
-    const int n = static_cast<int>(lv.menu->items.size());
+    const int n = static_cast<int>(MenuOf(lv.menu)->items.size());
     if (n == 0) return;
     int i = lv.sel;
     for (int step = 0; step < n; ++step) {
         i = i < 0 ? (dir > 0 ? 0 : n - 1) : (i + dir + n) % n;
-        if (!lv.menu->items[static_cast<std::size_t>(i)].Separator()) {
+        if (!MenuOf(lv.menu)->items[static_cast<std::size_t>(i)].Separator()) {
             Select(lv, i);
             return;
         }
@@ -437,9 +438,9 @@ void MoveSelection(Level& lv, int dir) {
 void Activate(Tracker& t, int i) {
     const std::size_t L = t.levels.size() - 1;
     Level& lv = t.levels[L];
-    if (i < 0 || static_cast<std::size_t>(i) >= lv.menu->items.size()) return;
+    if (i < 0 || static_cast<std::size_t>(i) >= MenuOf(lv.menu)->items.size()) return;
     Select(lv, i);
-    const MenuItem& it = lv.menu->items[static_cast<std::size_t>(i)];
+    const MenuItem& it = MenuOf(lv.menu)->items[static_cast<std::size_t>(i)];
     if (it.Popup())
         OpenSub(t, L, i, true);
     else
@@ -462,8 +463,8 @@ void OnKey(Tracker& t, UINT vk, LPARAM lParam) {
         lv.sel = -1, MoveSelection(lv, -1);
         break;
     case VK_RIGHT:
-        if (lv.sel >= 0 && static_cast<std::size_t>(lv.sel) < lv.menu->items.size() &&
-            lv.menu->items[static_cast<std::size_t>(lv.sel)].Popup())
+        if (lv.sel >= 0 && static_cast<std::size_t>(lv.sel) < MenuOf(lv.menu)->items.size() &&
+            MenuOf(lv.menu)->items[static_cast<std::size_t>(lv.sel)].Popup())
             OpenSub(t, t.levels.size() - 1, lv.sel, true);
         break;
     case VK_LEFT:
@@ -488,16 +489,16 @@ void OnKey(Tracker& t, UINT vk, LPARAM lParam) {
         // Mnemonics first; without any, the first letter of the items.
         std::vector<int> hits;
         bool anyMnemonic = false;
-        for (std::size_t k = 0; k < lv.menu->items.size(); ++k) {
-            const MenuItem& it = lv.menu->items[k];
+        for (std::size_t k = 0; k < MenuOf(lv.menu)->items.size(); ++k) {
+            const MenuItem& it = MenuOf(lv.menu)->items[k];
             if (it.Separator()) continue;
             const WCHAR mn = MnemonicOf(it.text);
             anyMnemonic |= mn != 0;
             if (mn == ch) hits.push_back(static_cast<int>(k));
         }
         if (!anyMnemonic)
-            for (std::size_t k = 0; k < lv.menu->items.size(); ++k) {
-                const MenuItem& it = lv.menu->items[k];
+            for (std::size_t k = 0; k < MenuOf(lv.menu)->items.size(); ++k) {
+                const MenuItem& it = MenuOf(lv.menu)->items[k];
                 const std::u16string plain = StripMnemonic(it.text);
                 if (!it.Separator() && !plain.empty() && FoldCase(plain[0]) == ch)
                     hits.push_back(static_cast<int>(k));
@@ -624,8 +625,9 @@ std::vector<std::vector<automation::ScreenItem>> automation::OpenMenus() {
         POINT origin{0, 0};
         ClientToScreen(lv.wnd, &origin);
         std::vector<ScreenItem> items;
-        for (std::size_t i = 0; i < lv.menu->items.size() && i < lv.rects.size(); ++i) {
-            const detail::MenuItem& it = lv.menu->items[i];
+        for (std::size_t i = 0; i < detail::MenuOf(lv.menu)->items.size() && i < lv.rects.size();
+             ++i) {
+            const detail::MenuItem& it = detail::MenuOf(lv.menu)->items[i];
             if (it.Separator()) continue;
             ScreenItem si;
             std::u16string accel;

@@ -84,7 +84,8 @@ INT_PTR BoxProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         const int n = static_cast<int>(d->buttons.size());
         const int row = n * bw + (n - 1) * gap;
         HICON icon = d->icon ? LoadIconW(nullptr, d->icon) : nullptr;
-        const int iw = icon ? icon->width : 0, ih = icon ? icon->height : 0;
+        const detail::Icon* rec = detail::IconOf(icon);
+        const int iw = rec ? rec->width : 0, ih = rec ? rec->height : 0;
         const UINT fmt = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
         RECT frame{0, 0, 0, 0};
         AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)), FALSE, 0);

@@ -1,6 +1,7 @@
 // The resource table: finding dialog templates, menus, menu-bar templates, accelerators,
 // strings and icons by name or number; accelerator tables and their translation.
 #include "platform/internal/device_state.h"
+#include "platform/internal/handle_table.h"
 #include "platform/internal/icon.h"
 #include "platform/internal/ui.h"
 #include "platform/kernel.h"
@@ -18,18 +19,22 @@ struct ce::HRSRC__ {
     ce::DWORD size = 0;
 };
 
-struct ce::HACCEL__ {
-    std::vector<ce::ACCEL> entries;
-};
-
 namespace ce {
 namespace {
+
+struct AccelTable {
+    HACCEL self = nullptr;
+    std::vector<ACCEL> entries;
+};
+
+// The table outlives device restarts, as every handle table does, so a handle from before a
+// restart never names a table made after it.
+detail::HandleTable<AccelTable, detail::HandleKind::Accel> g_accels;
 
 struct ResourceState {
     const ResourceTable* table = nullptr;
     std::deque<HRSRC__> found; // stable addresses for the HRSRC handles given out
     std::unordered_map<const void*, HRSRC> byData;
-    std::unordered_set<HACCEL> accels;
     std::map<std::uintptr_t, HICON> icons; // resource address or system id -> shared icon
 };
 
@@ -88,9 +93,8 @@ void ResetResourceState() {
     for (auto& [key, icon] : RS().icons)
         DestroyIcon(icon);
     RS().icons.clear();
-    for (HACCEL a : RS().accels)
-        delete a;
-    RS().accels.clear();
+    for (AccelTable* a : g_accels.Records())
+        delete g_accels.Remove(a->self);
 }
 
 // ---- system icons, drawn from small bitmaps so they need no files ----
@@ -316,10 +320,10 @@ HACCEL CreateAcceleratorTableW(const ACCEL* entries, int count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto* a = new HACCEL__{std::vector<ACCEL>(entries, entries + count)};
-    RS().accels.insert(a);
+    auto* a = new AccelTable{nullptr, std::vector<ACCEL>(entries, entries + count)};
+    a->self = g_accels.Add<HACCEL>(a);
     detail::OnDeviceStop(ResetResourceState);
-    return a;
+    return a->self;
 }
 
 HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR name) {
@@ -332,8 +336,9 @@ HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR name) {
     return CreateAcceleratorTableW(e->entries.data(), static_cast<int>(e->entries.size()));
 }
 
-int CopyAcceleratorTableW(HACCEL table, LPACCEL entries, int count) {
-    if (!RS().accels.count(table)) return 0;
+int CopyAcceleratorTableW(HACCEL handle, LPACCEL entries, int count) {
+    const AccelTable* table = g_accels.Get(handle);
+    if (!table) return 0;
     const int n = static_cast<int>(table->entries.size());
     if (!entries) return n;
     const int m = std::min(n, count);
@@ -342,13 +347,14 @@ int CopyAcceleratorTableW(HACCEL table, LPACCEL entries, int count) {
 }
 
 BOOL DestroyAcceleratorTable(HACCEL table) {
-    if (!RS().accels.erase(table)) return FALSE;
-    delete table;
-    return TRUE;
+    AccelTable* rec = g_accels.Remove(table);
+    delete rec;
+    return rec ? TRUE : FALSE;
 }
 
-int TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg) {
-    if (!msg || !IsWindow(hwnd) || !RS().accels.count(table)) return 0;
+int TranslateAcceleratorW(HWND hwnd, HACCEL handle, LPMSG msg) {
+    const AccelTable* table = g_accels.Get(handle);
+    if (!msg || !IsWindow(hwnd) || !table) return 0;
     const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
     const bool charMsg = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
     if (!keyDown && !charMsg) return 0;

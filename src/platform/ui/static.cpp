@@ -16,7 +16,8 @@ DWORD Kind(HWND h) {
 }
 
 // Without SS_CENTERIMAGE the control takes the icon's size, as on the device.
-void FitIcon(HWND h, HICON icon) {
+void FitIcon(HWND h, HICON hicon) {
+    const detail::Icon* icon = detail::IconOf(hicon);
     if (!icon || (GetWindowLongW(h, GWL_STYLE) & SS_CENTERIMAGE)) return;
     SetWindowPos(h, nullptr, 0, 0, icon->width, icon->height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -40,11 +41,11 @@ void Paint(HWND h, StaticState* s) {
     }
     if (bg) FillRect(dc, &r, bg);
     if (kind == SS_ICON) {
-        if (s->icon) {
+        if (const detail::Icon* icon = detail::IconOf(s->icon)) {
             int x = 0, y = 0;
             if (style & SS_CENTERIMAGE) {
-                x = (r.right - s->icon->width) / 2;
-                y = (r.bottom - s->icon->height) / 2;
+                x = (r.right - icon->width) / 2;
+                y = (r.bottom - icon->height) / 2;
             }
             DrawIconEx(dc, x, y, s->icon, 0, 0, 0, nullptr, DI_NORMAL);
         }
