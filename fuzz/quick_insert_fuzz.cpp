@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QuickInsert qi{};
     ce::UINT last = 0;
     const int r = BuildQuickInsert(&qi, menu, data, size, QuickInsertFirstCommand, &last);
-    if (r == ErrQuickInsertBuild) {
+    if (r == ErrQuickInsertMenu) {
         if (ce::GetMenuItemCount(menu) != 0 || qi.first) Fail("a failed build left something");
     } else if (r != 0) {
         Fail("an unexpected result", std::to_string(r));

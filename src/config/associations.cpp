@@ -184,8 +184,8 @@ int ReadAssociation(const WCHAR* extension, AssociationState* state) {
     const LONG e = ReadValue(k, u"", &v);
     const bool closed = ce::RegCloseKey(k) == 0;
     // A key without a default value (only other values, or subkeys) is simply not ours.
-    if (e == static_cast<LONG>(ce::ERROR_FILE_NOT_FOUND)) return closed ? 0 : ErrAssociateExtension;
-    if (e != 0 || !closed) return ErrAssociateExtension;
+    if (e == static_cast<LONG>(ce::ERROR_FILE_NOT_FOUND)) return closed ? 0 : ErrAssociate;
+    if (e != 0 || !closed) return ErrAssociate;
     state->associated = NamesProgId(v);
     return 0;
 }
@@ -194,7 +194,7 @@ int Associate(const WCHAR* extension, bool keyExisted, const WCHAR* modulePath) 
     HKEY k = nullptr;
     if (keyExisted) {
         if (ce::RegOpenKeyExW(ce::HKEY_CLASSES_ROOT, extension, 0, ce::KEY_ALL_ACCESS, &k) != 0)
-            return ErrAssociateExtension;
+            return ErrAssociate;
         Value previous;
         const LONG e = ReadValue(k, u"", &previous);
         // Without a default value there is nothing to keep; a default that is already ours is
@@ -203,25 +203,25 @@ int Associate(const WCHAR* extension, bool keyExisted, const WCHAR* modulePath) 
         if ((e != 0 && e != static_cast<LONG>(ce::ERROR_FILE_NOT_FOUND)) ||
             (keep && WriteValue(k, BackupName, previous) != 0)) {
             ce::RegCloseKey(k);
-            return ErrAssociateExtension;
+            return ErrAssociate;
         }
     } else {
         DWORD disposition = 0;
         if (ce::RegCreateKeyExW(ce::HKEY_CLASSES_ROOT, extension, 0, nullptr, 0, ce::KEY_ALL_ACCESS,
                                 nullptr, &k, &disposition) != 0)
-            return ErrAssociateExtension;
+            return ErrAssociate;
     }
     const bool set = WriteText(k, u"", ProgId) == 0;
-    if (ce::RegCloseKey(k) != 0 || !set) return ErrAssociateExtension;
+    if (ce::RegCloseKey(k) != 0 || !set) return ErrAssociate;
 
     HKEY command = nullptr;
     if (ce::RegOpenKeyExW(ce::HKEY_CLASSES_ROOT, OpenCommandKey, 0, ce::KEY_READ, &command) == 0)
-        return ce::RegCloseKey(command) == 0 ? 0 : ErrAssociateExtension;
+        return ce::RegCloseKey(command) == 0 ? 0 : ErrAssociate;
     const std::u16string path = modulePath ? modulePath : u"";
     const std::u16string open = u"\"" + path + u"\" \"%1\"";
     if (!CreateWithDefault(OpenCommandKey, open) || !CreateWithDefault(OpenDocCommandKey, open) ||
         !CreateWithDefault(IconKey, path + u",0"))
-        return ErrAssociateExtension;
+        return ErrAssociate;
     return 0;
 }
 
@@ -229,7 +229,7 @@ int Deassociate(const WCHAR* extension, bool keyExisted) {
     if (!keyExisted) return 0;
     HKEY k = nullptr;
     if (ce::RegOpenKeyExW(ce::HKEY_CLASSES_ROOT, extension, 0, ce::KEY_ALL_ACCESS, &k) != 0)
-        return ErrDeassociateExtension;
+        return ErrDeassociate;
     bool hasBackup = false, hasOthers = false;
     for (DWORD i = 0;; ++i) {
         WCHAR name[512];
@@ -238,7 +238,7 @@ int Deassociate(const WCHAR* extension, bool keyExisted) {
         if (e == static_cast<LONG>(ce::ERROR_NO_MORE_ITEMS)) break;
         if (e != 0) {
             ce::RegCloseKey(k);
-            return ErrDeassociateExtension;
+            return ErrDeassociate;
         }
         if (ce::_wcsicmp(name, BackupName) == 0)
             hasBackup = true;
@@ -255,16 +255,16 @@ int Deassociate(const WCHAR* extension, bool keyExisted) {
         const bool ok = ReadValue(k, BackupName, &previous) == 0 &&
                         WriteValue(k, u"", previous) == 0 &&
                         ce::RegDeleteValueW(k, BackupName) == 0;
-        return ce::RegCloseKey(k) == 0 && ok ? 0 : ErrDeassociateExtension;
+        return ce::RegCloseKey(k) == 0 && ok ? 0 : ErrDeassociate;
     }
     if (hasOthers || hasSubkeys) {
         // The key holds more than the association: only the association goes.
         const LONG e = ce::RegDeleteValueW(k, u"");
         const bool ok = e == 0 || e == static_cast<LONG>(ce::ERROR_FILE_NOT_FOUND);
-        return ce::RegCloseKey(k) == 0 && ok ? 0 : ErrDeassociateExtension;
+        return ce::RegCloseKey(k) == 0 && ok ? 0 : ErrDeassociate;
     }
-    if (ce::RegCloseKey(k) != 0) return ErrDeassociateExtension;
-    return ce::RegDeleteKeyW(ce::HKEY_CLASSES_ROOT, extension) == 0 ? 0 : ErrDeassociateExtension;
+    if (ce::RegCloseKey(k) != 0) return ErrDeassociate;
+    return ce::RegDeleteKeyW(ce::HKEY_CLASSES_ROOT, extension) == 0 ? 0 : ErrDeassociate;
 }
 
 std::string MimeTypeOf(const WCHAR* extension) {

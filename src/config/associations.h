@@ -5,14 +5,12 @@
 #pragma once
 
 #include "platform/types.h"
+#include "records/edm.h"
 
 #include <string>
 #include <vector>
 
 namespace wf {
-
-inline constexpr int ErrAssociateExtension = -30;
-inline constexpr int ErrDeassociateExtension = -31;
 
 inline constexpr int AssociationCount = 10;
 struct AssociationExtension {
@@ -34,15 +32,15 @@ struct AssociationState {
     bool keyExisted;
     bool associated; // the key's default value begins with "WrenfoldFile"
 };
-// 0, or ErrAssociateExtension when the key exists but its default value cannot be read (a key
+// 0, or ErrAssociate when the key exists but its default value cannot be read (a key
 // without a default value is not associated, and not an error).
 int ReadAssociation(const ce::WCHAR* extension, AssociationState* state);
 // Points the extension at the ProgID (the previous default kept in Backup) and creates the
 // ProgID's open commands and icon for modulePath when they do not exist. 0 or
-// ErrAssociateExtension.
+// ErrAssociate.
 int Associate(const ce::WCHAR* extension, bool keyExisted, const ce::WCHAR* modulePath);
 // Gives the extension its previous handler back, or removes what Associate added. 0 or
-// ErrDeassociateExtension.
+// ErrDeassociate.
 int Deassociate(const ce::WCHAR* extension, bool keyExisted);
 
 // ---- the desktop ----

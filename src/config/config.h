@@ -72,7 +72,7 @@ bool LoadConfiguration(const WCHAR* modulePath, int logPixelsY, Configuration& c
 // from the editor (EDM_GET_VIEW_SETTINGS to editor), the rest from c. Each file is replaced
 // whole or not at all: a failed write leaves the old file as it was. False when a flagged file
 // could not be written (or a face name does not fit 31 units, or a path could not be built);
-// the caller shows ErrSaveSettings (-33). c.dirty is not changed.
+// the caller shows ErrSaveSettings. c.dirty is not changed.
 bool SaveConfiguration(const WCHAR* modulePath, ce::HWND editor, int logPixelsY,
                        const Configuration& c);
 

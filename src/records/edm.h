@@ -79,8 +79,9 @@ inline constexpr UINT IDM_EDITOR_PASTE = 112;
 inline constexpr UINT IDM_EDITOR_DELETE = 113;
 inline constexpr UINT IDM_EDITOR_SELECT_ALL = 114;
 
-// What an operation of the editor reports: 0 for success, a negative code for what went wrong.
-// The shell shows most of them; the numbers are part of the message interface.
+// What an operation of the editor, the shell or the settings reports: 0 for success, a negative
+// code for what went wrong. The shell shows most of them; the editor's numbers are part of the
+// message interface.
 enum ErrorCode : std::int32_t {
     ErrNone = 0,
     ErrNoMemory = -1,
@@ -98,6 +99,15 @@ enum ErrorCode : std::int32_t {
     ErrBadValue = -21,   // a value out of range
     ErrBadIndex = -22,   // a document index out of range
     ErrNotFound = -23,
+    // The shell's and the settings' own.
+    ErrAssociate = -30,   // a file extension could not be associated
+    ErrDeassociate = -31, // nor its association undone
+    ErrExtendMenu = -32,  // an item could not be appended to a menu
+    ErrSaveSettings = -33,
+    ErrSaveRecent = -34, // recent.rct could not be written
+    ErrApplyFont = -35,
+    ErrQuickInsertMenu = -36, // qinsert.txt is damaged, or memory ran short building its menu
+    ErrQuickInsertFile = -37, // qinsert.txt could not be opened
 };
 
 // Callbacks the shell registers; called synchronously on the editor's thread.

@@ -7,23 +7,13 @@
 
 namespace wf {
 
-// The shell's own ErrorCodes (the editor's are in records/edm.h).
-inline constexpr int ErrAssociate = -30;
-inline constexpr int ErrDeassociate = -31;
-inline constexpr int ErrExtendMenu = -32;
-inline constexpr int ErrSaveSettings = -33;
-inline constexpr int ErrSaveRecent = -34;
-inline constexpr int ErrApplyFont = -35;
-inline constexpr int ErrQuickInsertMenu = -36;
-inline constexpr int ErrQuickInsertFile = -37;
-
 inline constexpr int MessageKindOk = 0;
 inline constexpr int MessageKindYesNoCancel = 3;
 
 // The text shown for a code, or null for codes that show nothing.
 const ce::WCHAR* ErrorCodeText(int code);
-// Shows the code's text under "Ошибка" ("Предупреждение" for -33) in the OK box; the box's
-// result, or 0 when the code shows nothing.
+// Shows the code's text under "Ошибка" ("Предупреждение" for ErrSaveSettings) in the OK box; the
+// box's result, or 0 when the code shows nothing.
 ce::INT_PTR ShowErrorCode(ce::HWND owner, int code);
 // The platform's text for a system error in a MessageBoxW captioned "Error"; returns error.
 ce::DWORD ShowSystemError(ce::DWORD error);

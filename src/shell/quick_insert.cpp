@@ -281,7 +281,7 @@ int BuildQuickInsert(QuickInsert* qi, ce::HMENU menu, const std::uint8_t* bytes,
         while (ce::GetMenuItemCount(menu) > 0)
             if (!ce::DeleteMenu(menu, 0, ce::MF_BYPOSITION)) break;
         FreeQuickInsert(qi);
-        return ErrQuickInsertBuild;
+        return ErrQuickInsertMenu;
     }
     if (lastCommand) *lastCommand = qi->nextCommand - 1;
     return 0;
@@ -290,9 +290,9 @@ int BuildQuickInsert(QuickInsert* qi, ce::HMENU menu, const std::uint8_t* bytes,
 int LoadQuickInsert(QuickInsert* qi, ce::HMENU menu, const WCHAR* path, ce::UINT firstCommand,
                     ce::UINT* lastCommand) {
     *qi = {};
-    if (!path) return ErrQuickInsertOpen;
+    if (!path) return ErrQuickInsertFile;
     ce::FILE* f = ce::OpenRegularFile(path);
-    if (!f) return ErrQuickInsertOpen;
+    if (!f) return ErrQuickInsertFile;
     // One byte more than a snippet file may hold tells a file that is too large.
     auto* bytes = static_cast<std::uint8_t*>(ce::LocalAlloc(ce::LMEM_FIXED, MaxFileBytes + 1));
     std::size_t size = 0;
@@ -309,7 +309,7 @@ int LoadQuickInsert(QuickInsert* qi, ce::HMENU menu, const WCHAR* path, ce::UINT
     int result;
     if (!bytes || readError || size > static_cast<std::size_t>(MaxFileBytes)) {
         qi->error = true;
-        result = ErrQuickInsertBuild;
+        result = ErrQuickInsertMenu;
     } else {
         result = BuildQuickInsert(qi, menu, bytes, size, firstCommand, lastCommand);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "records/edm.h"
 
 #include <cstdint>
 
@@ -11,10 +12,6 @@ namespace wf {
 using ce::WCHAR;
 
 inline constexpr ce::UINT QuickInsertFirstCommand = 400;
-// Errors while the menu was built (a damaged file, or memory ran short).
-inline constexpr int ErrQuickInsertBuild = -36;
-// qinsert.txt could not be opened.
-inline constexpr int ErrQuickInsertOpen = -37;
 
 enum SlotKind : std::uint8_t {
     SlotDay = 1,
@@ -49,7 +46,7 @@ struct QuickInsert {
 
 // Builds the menu from the file at path into menu (an empty pop-up), numbering the items from
 // firstCommand. 0 with *lastCommand the last number used (firstCommand - 1 for none);
-// ErrQuickInsertOpen when the file does not open; ErrQuickInsertBuild when it is damaged or
+// ErrQuickInsertFile when the file does not open; ErrQuickInsertMenu when it is damaged or
 // memory ran short, with the menu emptied and every item freed.
 int LoadQuickInsert(QuickInsert* qi, ce::HMENU menu, const WCHAR* path, ce::UINT firstCommand,
                     ce::UINT* lastCommand);

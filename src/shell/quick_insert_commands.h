@@ -7,7 +7,8 @@
 namespace wf {
 
 // Builds the items of qinsert.txt (path) into popup with commands from firstCommand; the last
-// command used goes to *lastCommand. 0 or an ErrorCode (-37: the file could not be opened).
+// command used goes to *lastCommand. 0 or an ErrorCode (ErrQuickInsertFile: the file could not be
+// opened).
 int BuildQuickInsertMenu(ce::HMENU popup, const ce::WCHAR* path, ce::UINT firstCommand,
                          int* lastCommand);
 // Commands 400..the last quick-insert command: inserts that item's text.

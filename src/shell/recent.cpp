@@ -341,7 +341,7 @@ ActiveDocuments LoadRecentFile(RecentList* list, const WCHAR* path, bool activeL
 int SaveRecentFile(RecentList* list, const WCHAR* path, const ActiveDocuments& documents,
                    bool activeList) {
     if (!list->changed && !activeList) return 0;
-    if (!path) return ErrSaveRecentFile;
+    if (!path) return ErrSaveRecent;
     const int n = RecentCount(list);
     const int first = n == list->capacity ? list->head : 0;
     int paths = 0;
@@ -368,7 +368,7 @@ int SaveRecentFile(RecentList* list, const WCHAR* path, const ActiveDocuments& d
                       u'0' + e.encoding, e.hScroll, e.topLine, e.realOffset, e.realLine);
     }
     if (!ok || !ce::ReplaceFileContents(path, out.units, out.length * sizeof(WCHAR)))
-        return ErrSaveRecentFile;
+        return ErrSaveRecent;
     list->changed = false;
     return 0;
 }
@@ -454,11 +454,11 @@ int FillRecentMenu(ce::HMENU menu, const RecentList* list, ce::UINT firstCommand
         if (!ce::DeleteMenu(menu, 0, ce::MF_BYPOSITION)) break;
     const int n = RecentCount(list);
     if (n == 0)
-        return ce::AppendMenuW(menu, ce::MF_STRING, firstCommand, u"<Пусто>") ? 0 : ErrMenuAppend;
+        return ce::AppendMenuW(menu, ce::MF_STRING, firstCommand, u"<Пусто>") ? 0 : ErrExtendMenu;
     for (int k = 0; k < n; ++k)
         if (!ce::AppendMenuW(menu, ce::MF_STRING, firstCommand + k,
                              FileNamePart(RecentPathAt(list, k))))
-            return ErrMenuAppend;
+            return ErrExtendMenu;
     return 0;
 }
 

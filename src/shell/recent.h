@@ -14,10 +14,6 @@ inline constexpr int RecentFileMagic = 104;
 inline constexpr ce::UINT RecentFirstCommand = 350;
 // The editor holds at most ten documents, so no more entries are ever restored.
 inline constexpr int RecentMaxActiveDocuments = 10;
-// recent.rct could not be written.
-inline constexpr int ErrSaveRecentFile = -34;
-// An item could not be appended to a menu.
-inline constexpr int ErrMenuAppend = -32;
 
 struct RecentSlot {
     WCHAR* path;            // LocalAlloc block, or none
@@ -74,7 +70,7 @@ int SetRecentCapacity(RecentList* list, int n);
 // list is marked changed so that the file is written again at exit. The caller frees the entries.
 ActiveDocuments LoadRecentFile(RecentList* list, const WCHAR* path, bool activeList);
 // Writes recent.rct atomically when the list changed or activeList is set. 0 or
-// ErrSaveRecentFile; a failure leaves the old file as it was.
+// ErrSaveRecent; a failure leaves the old file as it was.
 int SaveRecentFile(RecentList* list, const WCHAR* path, const ActiveDocuments& documents,
                    bool activeList);
 // The editor's open documents that have a path (none without activeList), and which of them is
@@ -92,7 +88,7 @@ struct RestoredDocuments {
 RestoredDocuments RestoreActiveDocuments(ce::HWND editor, const ActiveDocuments& documents);
 
 // Rebuilds the recent submenu: file names newest first with commands firstCommand + k, or the
-// single item "<Пусто>". 0, or ErrMenuAppend when an item could not be appended.
+// single item "<Пусто>". 0, or ErrExtendMenu when an item could not be appended.
 int FillRecentMenu(ce::HMENU menu, const RecentList* list, ce::UINT firstCommand);
 
 } // namespace wf

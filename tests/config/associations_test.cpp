@@ -114,7 +114,7 @@ TEST_F(AssociationTest, EachKindOfExtensionKeyIsAssociatedAndGivenBack) {
     ASSERT_EQ(ReadAssociation(u".z", &state), 0);
     EXPECT_TRUE(state.associated);
     // A key that went away since the page opened cannot be given back.
-    EXPECT_EQ(Deassociate(u".gone", true), ErrDeassociateExtension);
+    EXPECT_EQ(Deassociate(u".gone", true), ErrDeassociate);
     EXPECT_EQ(Deassociate(u".gone", false), 0);
 }
 

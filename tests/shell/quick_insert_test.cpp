@@ -182,7 +182,7 @@ TEST_F(QuickInsertTest, DamagedFilesGiveTheBuildErrorAndLeaveNothing) {
         {Bom(many), 0xFFF0},              // more items than there are command numbers
     };
     for (const auto& [bytes, first] : damaged) {
-        EXPECT_EQ(Build(bytes, first), ErrQuickInsertBuild);
+        EXPECT_EQ(Build(bytes, first), ErrQuickInsertMenu);
         EXPECT_EQ(GetMenuItemCount(menu), 0);
         EXPECT_EQ(qi.first, nullptr);
     }
@@ -197,7 +197,7 @@ TEST_F(QuickInsertTest, DamagedFilesGiveTheBuildErrorAndLeaveNothing) {
             EXPECT_EQ(r, 0);
             break;
         }
-        EXPECT_EQ(r, ErrQuickInsertBuild) << n;
+        EXPECT_EQ(r, ErrQuickInsertMenu) << n;
         EXPECT_EQ(GetMenuItemCount(menu), 0) << n;
     }
     FreeQuickInsert(&qi);
@@ -208,11 +208,11 @@ TEST_F(QuickInsertTest, DamagedFilesGiveTheBuildErrorAndLeaveNothing) {
     UINT lastUsed = 0;
     HMENU m = CreatePopupMenu();
     EXPECT_EQ(LoadQuickInsert(&qi, m, Widen(dir + "/none.txt").c_str(), 400, &lastUsed),
-              ErrQuickInsertOpen);
-    EXPECT_EQ(LoadQuickInsert(&qi, m, Widen(dir).c_str(), 400, &lastUsed), ErrQuickInsertOpen);
+              ErrQuickInsertFile);
+    EXPECT_EQ(LoadQuickInsert(&qi, m, Widen(dir).c_str(), 400, &lastUsed), ErrQuickInsertFile);
     WriteFile(dir + "/big.txt", std::string((1 << 20) + 1, 'x'));
     EXPECT_EQ(LoadQuickInsert(&qi, m, Widen(dir + "/big.txt").c_str(), 400, &lastUsed),
-              ErrQuickInsertBuild);
+              ErrQuickInsertMenu);
     WriteFile(dir + "/q.txt", Bom(u"A|a\r\n"));
     EXPECT_EQ(LoadQuickInsert(&qi, m, Widen(dir + "/q.txt").c_str(), 400, &lastUsed), 0);
     EXPECT_EQ(Dump(m), "A=400");

@@ -242,18 +242,18 @@ TEST_F(RecentTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const std::string old = ReadFile(file);
     Add("/d/b");
     faults::FailNth(faults::Point::FileWrite, 1);
-    EXPECT_EQ(Save(), ErrSaveRecentFile);
+    EXPECT_EQ(Save(), ErrSaveRecent);
     faults::Reset();
     EXPECT_EQ(ReadFile(file), old);
     faults::FailNth(faults::Point::Alloc, 1);
-    EXPECT_EQ(Save(), ErrSaveRecentFile);
+    EXPECT_EQ(Save(), ErrSaveRecent);
     faults::Reset();
     EXPECT_EQ(ReadFile(file), old);
     EXPECT_TRUE(list.changed);
 
     const std::string missing = dir + "/no such folder/recent.rct";
-    EXPECT_EQ(SaveRecentFile(&list, Widen(missing).c_str(), docs, true), ErrSaveRecentFile);
-    EXPECT_EQ(SaveRecentFile(&list, nullptr, docs, true), ErrSaveRecentFile);
+    EXPECT_EQ(SaveRecentFile(&list, Widen(missing).c_str(), docs, true), ErrSaveRecent);
+    EXPECT_EQ(SaveRecentFile(&list, nullptr, docs, true), ErrSaveRecent);
 }
 
 TEST_F(RecentTest, OpenDocumentsComeBackWhereTheyWereAndTheCurrentOneStaysCurrent) {
