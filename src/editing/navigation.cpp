@@ -220,11 +220,12 @@ void MoveCaretEnd(Document* d, TextPosition* c, LinePosition* t) {
     CaretMoved(d, c, t, MovedRight);
 }
 
-void MoveCaretBy(Document* d, TextPosition* c, LinePosition* t, std::uint32_t n, int direction) {
+void MoveCaretBy(Document* d, TextPosition* c, LinePosition* t, std::uint32_t n,
+                 MoveDirection direction) {
     const LinePosition before = c->at;
     bool rowChanged = false;
     std::uint32_t passed = 0;
-    if (direction != MoveForward) {
+    if (direction == MoveBackward) {
         while (passed < n) {
             const DisplayLine* dl = c->at.line;
             if (c->offset > dl->start) {
@@ -259,21 +260,21 @@ void MoveCaretBy(Document* d, TextPosition* c, LinePosition* t, std::uint32_t n,
         TextWidth(nullptr, dl->line->text, dl->start, c->offset, RowPositions(c));
     EnsureCaretVisible(d, c, t);
     RepaintIfRealLineChanged(d, c, t, before);
-    CaretMoved(d, c, t, direction != MoveForward ? MovedLeft : MovedRight);
+    CaretMoved(d, c, t, direction == MoveBackward ? MovedLeft : MovedRight);
 }
 
-void MoveCaretToWordEdge(Document* d, TextPosition* c, LinePosition* t, int direction) {
+void MoveCaretToWordEdge(Document* d, TextPosition* c, LinePosition* t, MoveDirection direction) {
     const WCHAR* text = c->at.line->line->text;
     const std::uint32_t length = RealLineLength(c->at.line);
     const std::uint32_t o = c->offset;
     std::uint32_t i = o;
-    if (direction == WordEdgeForward) {
+    if (direction == MoveForward) {
         while (i < length && !IsWordDelimiter(text[i]))
             ++i;
         // Standing on a delimiter: pass it.
         if (i == o && i < length) ++i;
         MoveCaretBy(d, c, t, i - o, MoveForward);
-    } else if (direction == WordEdgeBackward) {
+    } else {
         if (i > 0)
             while (i > 0 && !IsWordDelimiter(text[i]))
                 --i;

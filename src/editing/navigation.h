@@ -11,12 +11,8 @@
 
 namespace wf {
 
-// MoveCaretBy directions.
-inline constexpr int MoveForward = 0;
-inline constexpr int MoveBackward = 1;
-// MoveCaretToWordEdge directions.
-inline constexpr int WordEdgeBackward = 0;
-inline constexpr int WordEdgeForward = 1;
+// Which way MoveCaretBy and MoveCaretToWordEdge go.
+enum MoveDirection : std::uint8_t { MoveForward = 0, MoveBackward = 1 };
 
 // Ends every caret move: the caret counts as moved (a find starts from it), smart input drops a
 // pending capital, a caret on the hidden blank at a row start goes on the way it went, and the
@@ -35,11 +31,12 @@ void MoveCaretPageDown(Document* d, TextPosition* c, LinePosition* t);
 // Start and end of the caret's row (not of its RealLine).
 void MoveCaretHome(Document* d, TextPosition* c, LinePosition* t);
 void MoveCaretEnd(Document* d, TextPosition* c, LinePosition* t);
-// n characters forward (direction 0) or backward (any other): a RealLine boundary counts as one
-// character, a wrap boundary as none; stops at either end of the text.
-void MoveCaretBy(Document* d, TextPosition* c, LinePosition* t, std::uint32_t n, int direction);
-// To the end (WordEdgeForward) or start (WordEdgeBackward) of the word at the caret.
-void MoveCaretToWordEdge(Document* d, TextPosition* c, LinePosition* t, int direction);
+// n characters forward or backward: a RealLine boundary counts as one character, a wrap
+// boundary as none; stops at either end of the text.
+void MoveCaretBy(Document* d, TextPosition* c, LinePosition* t, std::uint32_t n,
+                 MoveDirection direction);
+// To the end (forward) or start (backward) of the word at the caret.
+void MoveCaretToWordEdge(Document* d, TextPosition* c, LinePosition* t, MoveDirection direction);
 // To the character boundary nearest left of client point (x, y); below the text: the last row.
 void PlaceCaretAtPoint(Document* d, TextPosition* c, LinePosition* t, std::int32_t x,
                        std::int32_t y);

@@ -424,7 +424,7 @@ int DeleteAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     ShiftReleased shift;
     const DisplayLine* row = c->at.line;
     const std::uint32_t offset = c->offset;
-    MoveCaretBy(d, c, t, 1, 0); // one character, or the line break, forward
+    MoveCaretBy(d, c, t, 1, MoveForward); // one character, or the line break
     if (c->at.line == row && c->offset == offset) return 0;
     return BackspaceAtCaret(d, c, t);
 }

@@ -218,15 +218,12 @@ int SetDocumentTitle(std::uint32_t index, const WCHAR* title) {
     return 0;
 }
 
-void MarkOtherDocuments(int kind) {
+void MarkOtherDocuments(RelayoutKind kind) {
     DocumentTable& table = Table();
     for (std::uint32_t i = 0; i < table.count; ++i) {
         if (i == table.currentIndex) continue;
         Document* d = table.slots[i];
-        if (kind == 1)
-            d->relayout |= RelayoutMetrics;
-        else if (kind == 2 && d->wordWrap)
-            d->relayout |= RelayoutWrapType;
+        if (kind == RelayoutMetrics || d->wordWrap) d->relayout |= kind;
     }
 }
 

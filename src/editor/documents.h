@@ -32,9 +32,9 @@ void ResetPositions(Document* d);
 // Sets (or with none clears) the title of Document index. 0, or -1 when memory is short (the
 // Document is then untitled).
 int SetDocumentTitle(std::uint32_t index, const WCHAR* title);
-// Marks every other Document for relayout when it next becomes current: kind 1 metrics
-// changed, kind 2 the wrap type changed (only Documents with word wrap).
-void MarkOtherDocuments(int kind);
+// Marks every other Document for relayout when it next becomes current (for RelayoutWrapType
+// only Documents with word wrap).
+void MarkOtherDocuments(RelayoutKind kind);
 // Frees everything d owns (not the record itself). Returns 0.
 int DestroyDocument(Document* d);
 

@@ -50,11 +50,11 @@ void Repaint(ce::HWND h) {
 
 LRESULT RefreshMetrics(ce::HWND h, WPARAM which) {
     Document* d = editorState.document;
-    if (which == 1 || which == 2) {
+    if (which == RefreshLayout || which == RefreshFont) {
         ReadFontMetrics();
         RelayoutForMetrics(d, CaretMoved);
     }
-    if (which == 2 && (d->caret.flags & CaretExists)) {
+    if (which == RefreshFont && (d->caret.flags & CaretExists)) {
         ce::SendMessageW(h, ce::WM_KILLFOCUS, 0, 0);
         ce::SendMessageW(h, ce::WM_SETFOCUS, 0, 0);
     }
@@ -78,7 +78,7 @@ LRESULT SetViewSettings(ce::HWND h, ViewSettings* s) {
         s->tabSize = tab;
         if (tab != e.tabSize) {
             e.tabSize = tab;
-            MarkOtherDocuments(1);
+            MarkOtherDocuments(RelayoutMetrics);
             relayout = true;
         }
     }
@@ -90,13 +90,13 @@ LRESULT SetViewSettings(ce::HWND h, ViewSettings* s) {
         s->leftIndent = indent;
         if (indent != e.leftIndent) {
             e.leftIndent = indent;
-            MarkOtherDocuments(1);
+            MarkOtherDocuments(RelayoutMetrics);
             relayout = true;
         }
     }
     if ((s->mask & ViewFont) && s->font && s->font != e.font) {
         e.font = s->font;
-        MarkOtherDocuments(1);
+        MarkOtherDocuments(RelayoutMetrics);
         newFont = true;
     }
     if ((s->mask & ViewCaretWidth) && s->caretWidth != e.caretWidth) {
@@ -106,7 +106,11 @@ LRESULT SetViewSettings(ce::HWND h, ViewSettings* s) {
             ce::SendMessageW(h, ce::WM_SETFOCUS, 0, 0);
         }
     }
-    ce::SendMessageW(h, EDM_REFRESH_METRICS, newFont ? 2 : relayout ? 1 : 0, 0);
+    ce::SendMessageW(h, EDM_REFRESH_METRICS,
+                     newFont    ? RefreshFont
+                     : relayout ? RefreshLayout
+                                : RefreshRepaint,
+                     0);
     return 0;
 }
 
@@ -130,8 +134,8 @@ LRESULT SetWrapOptions(ce::HWND h, WPARAM type, LPARAM hide) {
     if (type > 1) return ErrBadValue;
     if (type != e.wrapType) {
         e.wrapType = static_cast<std::uint8_t>(type);
-        MarkOtherDocuments(2);
-        if (e.document->wordWrap) ce::SendMessageW(h, EDM_REFRESH_METRICS, 1, 0);
+        MarkOtherDocuments(RelayoutWrapType);
+        if (e.document->wordWrap) ce::SendMessageW(h, EDM_REFRESH_METRICS, RefreshLayout, 0);
     }
     // Hidden blanks already stored in wrapped text must keep matching the setting.
     bool anyWrapped = false;
@@ -235,7 +239,7 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     case EDM_REFRESH_METRICS:
         return RefreshMetrics(h, w);
     case EDM_REDRAW:
-        return RefreshMetrics(h, 0);
+        return RefreshMetrics(h, RefreshRepaint);
     case EDM_NEW_DOCUMENT: {
         const int index = CreateDocument(d->wordWrap, d->smartInput & 1);
         if (index < 0) return index;
@@ -371,13 +375,14 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     case EDM_INSERT_TEXT:
         return HandleInsertText(reinterpret_cast<const WCHAR*>(w), l != 0);
     case EDM_MOVE_CARET:
-        MoveCaretBy(d, e.caret, e.top, static_cast<std::uint32_t>(w), static_cast<int>(l & 0xFF));
+        MoveCaretBy(d, e.caret, e.top, static_cast<std::uint32_t>(w),
+                    (l & 0xFF) == 0 ? MoveForward : MoveBackward);
         return 0;
     case EDM_SHOW_CARET:
         EnsureCaretVisible(d, e.caret, e.top);
         return 0;
     case EDM_SET_PARTIAL_REPAINT:
-        e.partialRepaint = w ? 1 : 2;
+        e.partialRepaint = w ? PartialRepaintArmed : PartialRepaintOff;
         return 0;
     case EDM_SET_FILE_OPTIONS:
         e.fileOptions = static_cast<std::uint32_t>(w) & (FileDetectUtf8 | FileKeepLineEnds);

@@ -242,7 +242,7 @@ void Drag(ce::LPARAM lParam) {
         const bool after =
             n.c->at.lineIndex > s->anchor.lineIndex ||
             (n.c->at.lineIndex == s->anchor.lineIndex && n.c->offset >= s->anchorOffset);
-        MoveCaretToWordEdge(n.d, n.c, n.t, after ? WordEdgeForward : WordEdgeBackward);
+        MoveCaretToWordEdge(n.d, n.c, n.t, after ? MoveForward : MoveBackward);
     }
     ExtendSelectionToCaret(n.d, n.c, n.s, n.t);
 }

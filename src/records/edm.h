@@ -11,6 +11,7 @@ namespace wf {
 using ce::UINT;
 using ce::WCHAR;
 
+// wParam: a RefreshKind (below). Result 0.
 inline constexpr UINT EDM_REFRESH_METRICS = 1025;
 inline constexpr UINT EDM_NEW_DOCUMENT = 1034;
 inline constexpr UINT EDM_OPEN_FILE = 1035;
@@ -55,6 +56,7 @@ inline constexpr UINT EDM_GET_POSITION = 1074;
 // free.
 inline constexpr UINT EDM_GET_SELECTED_TEXT = 1075;
 inline constexpr UINT EDM_INSERT_TEXT = 1076;
+// wParam: characters to move; the low byte of lParam 0 forward, any other value backward.
 inline constexpr UINT EDM_MOVE_CARET = 1077;
 inline constexpr UINT EDM_SHOW_CARET = 1078;
 inline constexpr UINT EDM_REDRAW = 1079;
@@ -71,6 +73,13 @@ inline constexpr UINT FileDetectUtf8 = 0x1;
 // FileKeepLineEnds: a Document loaded from a file whose lines all end with a bare LF (at least
 // one line end, no CR LF) is saved with LF between its lines instead of CR LF.
 inline constexpr UINT FileKeepLineEnds = 0x2;
+
+// EDM_REFRESH_METRICS wParam: what changed before the window is painted again.
+enum RefreshKind : UINT {
+    RefreshRepaint = 0, // nothing of the layout: only paint
+    RefreshLayout = 1, // tab size, left indent or wrap type: measure and lay the Document out again
+    RefreshFont = 2,   // the font: as RefreshLayout, and the caret is made again in its height
+};
 
 // Commands of the editor's context menu; Ctrl+X, C, V and A send the same ones.
 inline constexpr UINT IDM_EDITOR_CUT = 110;

@@ -211,7 +211,8 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
 
 int PaintEditor(Document* d) {
     const ce::HWND window = editorState.window;
-    if (editorState.partialRepaint == 0) editorState.partialRepaint = 1;
+    if (editorState.partialRepaint == PartialRepaintUsed)
+        editorState.partialRepaint = PartialRepaintArmed;
     int error = 0;
     ce::HPEN pen = ce::CreatePen(ce::PS_SOLID, 1, editorState.backgroundColor);
     ce::HBRUSH brush = pen ? ce::CreateSolidBrush(editorState.backgroundColor) : nullptr;

@@ -461,8 +461,8 @@ void HandleSize(Document* d, std::int32_t width, std::int32_t height, CaretMoved
     d->visibleLineCount =
         editorState.lineHeight > 0 && height > 0 ? height / editorState.lineHeight : 0;
     bool validate = false;
-    if (editorState.partialRepaint == 1) {
-        editorState.partialRepaint = 0;
+    if (editorState.partialRepaint == PartialRepaintArmed) {
+        editorState.partialRepaint = PartialRepaintUsed;
         validate = true;
     }
     {

@@ -373,10 +373,10 @@ TEST_F(EdmTest, PartialRepaintPaintsOnlyTheUncoveredStrip) {
     EXPECT_GE(r.top, 200 - 16 - 1); // at most the old scroll-bar strip above the new area
     EXPECT_EQ(r.bottom, client.bottom);
     Pump();
-    EXPECT_EQ(editorState.partialRepaint, 1); // painting armed it again
+    EXPECT_EQ(editorState.partialRepaint, PartialRepaintArmed); // painting armed it again
 
     Send(EDM_SET_PARTIAL_REPAINT, 0);
-    EXPECT_EQ(editorState.partialRepaint, 2);
+    EXPECT_EQ(editorState.partialRepaint, PartialRepaintOff);
     MoveWindow(editor, 0, 0, 240, 200, TRUE);
     MoveWindow(editor, 0, 0, 240, 300, TRUE);
     ASSERT_TRUE(GetUpdateRect(editor, &r, FALSE));

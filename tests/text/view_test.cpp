@@ -155,19 +155,20 @@ TEST_F(ViewTest, TextShorterThanTheViewScrollsBackUp) {
 }
 
 TEST_F(ViewTest, PartialRepaintLeavesOnlyTheUncoveredStrips) {
-    for (std::uint8_t mode : {1, 2}) {
+    for (PartialRepaint mode : {PartialRepaintArmed, PartialRepaintOff}) {
         SCOPED_TRACE(mode);
         TestDoc doc("text");
         Show(doc, 200, 300);
         editorState.partialRepaint = mode;
         InvalidateRect(window, nullptr, FALSE);
         HandleSize(&doc.d, 240, 320, nullptr);
-        EXPECT_EQ(editorState.partialRepaint, mode == 1 ? 0 : 2);
+        EXPECT_EQ(editorState.partialRepaint,
+                  mode == PartialRepaintArmed ? PartialRepaintUsed : PartialRepaintOff);
         RECT right{200, 0, 240, 320}, bottom{0, 300, 240, 320};
         ValidateRect(window, &right);
         ValidateRect(window, &bottom);
         RECT rest{};
-        EXPECT_EQ(GetUpdateRect(window, &rest, FALSE) != 0, mode == 2);
+        EXPECT_EQ(GetUpdateRect(window, &rest, FALSE) != 0, mode == PartialRepaintOff);
         ValidateRect(window, nullptr);
     }
 }
