@@ -134,7 +134,7 @@ void ProgressStepCallback(std::uint32_t units, std::int32_t finish) {
     progressAccumulator = 0;
 }
 
-ce::LRESULT CALLBACK_MainProc(ce::HWND h, ce::UINT msg, ce::WPARAM w, ce::LPARAM l) {
+ce::LRESULT MainProc(ce::HWND h, ce::UINT msg, ce::WPARAM w, ce::LPARAM l) {
     return ce::DefWindowProcW(h, msg, w, l);
 }
 
@@ -149,7 +149,7 @@ ce::HWND StartProgram(const Options& o) {
 
     ce::WNDCLASSW wc{};
     wc.style = ce::CS_HREDRAW | ce::CS_VREDRAW;
-    wc.lpfnWndProc = CALLBACK_MainProc;
+    wc.lpfnWndProc = MainProc;
     wc.hbrBackground = static_cast<ce::HBRUSH>(ce::GetStockObject(ce::WHITE_BRUSH));
     wc.lpszClassName = u"WFMainWindow";
     ce::RegisterClassW(&wc);

@@ -42,7 +42,7 @@ std::u16string g_savePath;
 
 // A main window as the program's: the editor fills it; its commands reach the editor through
 // its messages; closing saves the document (UTF-8) and ends the loop.
-LRESULT CALLBACK_HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
     case WM_ACTIVATE:
         if (LOWORD(w) != WA_INACTIVE && g_editor) SetFocus(g_editor);
@@ -104,7 +104,7 @@ protected:
     void StartHost() {
         Restart(profile);
         WNDCLASSW wc{};
-        wc.lpfnWndProc = CALLBACK_HostProc;
+        wc.lpfnWndProc = HostProc;
         wc.lpszClassName = u"WFMainWindow";
         RegisterClassW(&wc);
         ASSERT_EQ(RegisterEditorClass(nullptr, RGB(0xFF, 0xFF, 0xFF)), 0);
