@@ -227,6 +227,16 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
         if (x->start >= o && IsContinuation(x))
             nextReal->text[x->start - o] = RestoredBlank(nextReal->text[x->start - o]);
 
+    // Without wrap the caret's edges cover its RealLine: those before the caret are the head's,
+    // those after it the tail's, unless the caret parts the halves of a pair.
+    const std::int32_t* edges = d->wordWrap ? nullptr : CaretEdges(c);
+    if (edges && o > 0 && o < length && IsHighSurrogate(real->text[o - 1]) &&
+        IsLowSurrogate(real->text[o]))
+        edges = nullptr;
+    const std::int32_t tailWidth = edges
+                                       ? edges[length] - edges[o]
+                                       : TextWidth(nullptr, nextReal->text, 0, length - o, nullptr);
+
     const std::uint32_t realIndex = c->at.realLineIndex;
     TopBelowEdit below(d, t, realIndex);
     d->modified = 1;
@@ -259,11 +269,16 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     DeleteChars(row, length, o, length - o);
     row->end = o; // DeleteChars moved it back by the whole tail, which the freed rows showed
     GiveBackSpareRoom(real, o); // Enter near the start of a long line leaves most of it unused
-    UpdateCaretX(d, c);
+    if (edges) {
+        c->lineWidth = c->x = c->preferredX = edges[o];
+        c->realLineLength = o;
+    } else {
+        UpdateCaretX(d, c);
+    }
 
     if (!d->wordWrap && d->widestIndex > static_cast<std::int32_t>(c->at.lineIndex))
         ++d->widestIndex;
-    RaiseWidest(d, TextWidth(nullptr, nextReal->text, 0, length - o, nullptr), c->at.lineIndex + 1);
+    RaiseWidest(d, tailWidth, c->at.lineIndex + 1);
 
     Band band{0, RowY(&c->at, t), d->clientHeight};
     if (d->wordWrap) {
@@ -298,7 +313,10 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
 
     {
         ShiftReleased shift;
+        // The tail's edges are still there: the move to the new RealLine takes them.
+        if (edges) OfferCaretEdges(c, nextRow, o);
         MoveCaretRight(d, c, t); // from the end of its row to the start of the new RealLine
+        DropOfferedCaretEdges();
     }
     SettleInactiveSelection(d);
     return 0;

@@ -164,36 +164,6 @@ public:
 
 } // namespace
 
-int MeasureCaretLine(TextPosition* c) {
-    DisplayLine* dl = c->at.line;
-    std::uint32_t n = dl->end - dl->start;
-    c->realLineLength = RealLineLength(dl);
-    if (layoutOnlyDepth > 0 && measuredInLayout.Matches(c)) {
-        c->lineWidth = measuredInLayout.width;
-        return 0;
-    }
-    if (!c->positions || c->positionsCapacity < n + 1) {
-        // Room for a few more characters, so that typing does not reallocate every time.
-        std::uint64_t capacity = (static_cast<std::uint64_t>(n) + 1 + 31) / 32 * 32;
-        void* grown =
-            capacity > UINT32_MAX ? nullptr
-            : c->positions
-                ? ce::LocalReAlloc(c->positions, capacity * sizeof(std::int32_t), ce::LMEM_MOVEABLE)
-                : ce::LocalAlloc(ce::LMEM_FIXED, capacity * sizeof(std::int32_t));
-        if (!grown) {
-            c->lineWidth = TextWidth(nullptr, dl->line->text, dl->start, dl->end, nullptr);
-            return -1;
-        }
-        c->positions = static_cast<std::int32_t*>(grown);
-        c->positionsCapacity = static_cast<std::uint32_t>(capacity);
-    }
-    c->lineWidth = MeasurePositions(nullptr, dl->line->text + dl->start, n, c->positions);
-    if (layoutOnlyDepth > 0)
-        measuredInLayout = {c,         dl,      dl->line,    dl->line->text, c->positions,
-                            dl->start, dl->end, c->lineWidth};
-    return 0;
-}
-
 namespace {
 
 // p[k + 1] = p[k] + by for k from `to` down to `from` (moving the edges one place right).
@@ -229,7 +199,74 @@ void ShiftEdgesLeft(std::int32_t* p, std::uint32_t from, std::uint32_t to, std::
         p[k] = p[k + 1] - by;
 }
 
+// p[k] = p[from + k] - base for k from 0 to count: the edges of a run that starts at edge `from`
+// moved to the start of the array.
+void MoveEdgesDown(std::int32_t* p, std::uint32_t from, std::uint32_t count, std::int32_t base) {
+    if (from == 0 && base == 0) return;
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i sub = _mm_set1_epi32(base);
+    for (; k + 4 <= count + 1; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), _mm_sub_epi32(v, sub));
+    }
+#endif
+    for (; k <= count; ++k)
+        p[k] = p[from + k] - base;
+}
+
+// Edges offered for a row before the caret comes to it: the caret's positions from `from` on,
+// less `base`, are that row's. Taken or dropped by the next measure of the caret's row.
+struct OfferedRow {
+    const DisplayLine* row = nullptr;
+    const RealLine* line = nullptr;
+    const WCHAR* text = nullptr;
+    const std::int32_t* positions = nullptr;
+    std::uint32_t start = 0, end = 0, from = 0;
+    std::int32_t base = 0;
+};
+OfferedRow offered;
+
 } // namespace
+
+int MeasureCaretLine(TextPosition* c) {
+    DisplayLine* dl = c->at.line;
+    std::uint32_t n = dl->end - dl->start;
+    c->realLineLength = RealLineLength(dl);
+    if (layoutOnlyDepth > 0 && measuredInLayout.Matches(c)) {
+        c->lineWidth = measuredInLayout.width;
+        return 0;
+    }
+    const OfferedRow o = offered;
+    offered = {};
+    if (o.row == dl && o.line == dl->line && o.text == dl->line->text && o.start == dl->start &&
+        o.end == dl->end && o.positions == c->positions &&
+        c->positionsCapacity >= static_cast<std::uint64_t>(o.from) + n + 1) {
+        MoveEdgesDown(c->positions, o.from, n, o.base);
+        c->lineWidth = c->positions[n];
+        return 0;
+    }
+    if (!c->positions || c->positionsCapacity < n + 1) {
+        // Room for a few more characters, so that typing does not reallocate every time.
+        std::uint64_t capacity = (static_cast<std::uint64_t>(n) + 1 + 31) / 32 * 32;
+        void* grown =
+            capacity > UINT32_MAX ? nullptr
+            : c->positions
+                ? ce::LocalReAlloc(c->positions, capacity * sizeof(std::int32_t), ce::LMEM_MOVEABLE)
+                : ce::LocalAlloc(ce::LMEM_FIXED, capacity * sizeof(std::int32_t));
+        if (!grown) {
+            c->lineWidth = TextWidth(nullptr, dl->line->text, dl->start, dl->end, nullptr);
+            return -1;
+        }
+        c->positions = static_cast<std::int32_t*>(grown);
+        c->positionsCapacity = static_cast<std::uint32_t>(capacity);
+    }
+    c->lineWidth = MeasurePositions(nullptr, dl->line->text + dl->start, n, c->positions);
+    if (layoutOnlyDepth > 0)
+        measuredInLayout = {c,         dl,      dl->line,    dl->line->text, c->positions,
+                            dl->start, dl->end, c->lineWidth};
+    return 0;
+}
 
 int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset) {
     const DisplayLine* dl = c->at.line;
@@ -254,6 +291,7 @@ int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset) {
         c->positions = static_cast<std::int32_t*>(grown);
         c->positionsCapacity = static_cast<std::uint32_t>(capacity);
     }
+    offered = {};
     ShiftEdgesRight(c->positions, i, n - 1, w);
     c->lineWidth = c->positions[n];
     c->realLineLength = RealLineLength(dl);
@@ -270,10 +308,20 @@ int UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int3
         (offset > dl->start && IsHighSurrogate(text[offset - 1])) ||
         (offset < dl->end && IsLowSurrogate(text[offset])))
         return MeasureCaretLine(c);
+    offered = {};
     ShiftEdgesLeft(c->positions, i + 1, n, width);
     c->lineWidth = c->positions[n];
     c->realLineLength = RealLineLength(dl);
     return 0;
+}
+
+void OfferCaretEdges(const TextPosition* c, const DisplayLine* row, std::uint32_t from) {
+    offered = {row,      row->line, row->line->text,   c->positions, row->start,
+               row->end, from,      c->positions[from]};
+}
+
+void DropOfferedCaretEdges() {
+    offered = {};
 }
 
 std::int32_t UpdateCaretX(Document*, TextPosition* c) {

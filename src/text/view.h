@@ -26,6 +26,12 @@ int MeasureCaretLine(TextPosition* c);
 // widths at the limit). Return as MeasureCaretLine.
 int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset);
 int UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int32_t width);
+// The caret's edges from `from` on are those of `row` too (its text the same characters as the
+// caret's row holds from there): the caret's next MeasureCaretLine, when it is for that row
+// unchanged, moves them into place instead of measuring (a row split off the caret's). Any other
+// measure drops the offer; so does DropOfferedCaretEdges.
+void OfferCaretEdges(const TextPosition* c, const DisplayLine* row, std::uint32_t from);
+void DropOfferedCaretEdges();
 // MeasureCaretLine, then x = preferredX = width of the row up to the caret. Returns that x.
 std::int32_t UpdateCaretX(Document* d, TextPosition* c);
 // Makes row `target` the top row; returns the rows scrolled (new top - old top).

@@ -179,6 +179,17 @@ TEST_F(TypingTest, WithoutWrapTheWidestLineGrowsButDoesNotShrink) {
     EXPECT_EQ(Text(), u"abc\r\nabcdef");
     EXPECT_EQ(Doc()->widestWidth, 8u * CharWidth);
     EXPECT_EQ(Check(), "");
+
+    // The line split off the widest one is as wide as the part it takes.
+    SetText(u"abc\r\nabcdefghij");
+    for (std::uint32_t at : {0u, 4u}) {
+        CaretTo(1, at);
+        Key(VK_RETURN);
+        EXPECT_EQ(Doc()->widestWidth, 10u * CharWidth);
+        EXPECT_EQ(Caret().lineWidth, static_cast<std::int32_t>(10 - at) * CharWidth);
+        EXPECT_EQ(Check(), "");
+        Key(VK_BACK);
+    }
 }
 
 // Shift is down while capitals are typed; the caret moves that Enter and Backspace make must
@@ -318,9 +329,9 @@ TEST_F(TypingTest, ALineLeftWithAFractionOfItsBufferGivesTheRoomBack) {
 }
 
 // Without wrap a typed or removed character moves the caret row's edges after it instead of
-// measuring the row again. Whatever the text (tabs, proportional widths, Cyrillic, surrogate
-// pairs made and broken, lone halves), the edges, width and x must be those of a fresh
-// measure, and the screen that of a complete repaint.
+// measuring the row again, and Enter gives the new RealLine the edges after the caret. Whatever the
+// text (tabs, proportional widths, Cyrillic, surrogate pairs made and broken, lone halves), the
+// edges, width and x must be those of a fresh measure, and the screen that of a complete repaint.
 TEST_F(TypingTest, EdgesMovedByAKeystrokeAreThoseOfAFreshMeasure) {
     std::mt19937 rng(23);
     const std::u16string pieces[] = {u"a",   u"word",         u"mmmm",       u" ",   u"\t",
@@ -355,8 +366,18 @@ TEST_F(TypingTest, EdgesMovedByAKeystrokeAreThoseOfAFreshMeasure) {
         SetText(text);
         CaretTo(rng() % 4, rng() % 120);
         for (int step = 0; step < 40; ++step) {
-            const unsigned what = rng() % 11;
-            if (what < 5) {
+            const unsigned what = rng() % 12;
+            const std::uint32_t widest = Doc()->widestWidth;
+            if (what == 11) {
+                // The new RealLine's edges and width come from the line it was split off (all
+                // of it, from its start).
+                if (rng() % 2) Key(VK_HOME);
+                Key(VK_RETURN);
+                ASSERT_EQ(Check(), "");
+                ASSERT_EQ(
+                    Doc()->widestWidth,
+                    std::max<std::uint32_t>(widest, static_cast<std::uint32_t>(Caret().lineWidth)));
+            } else if (what < 5) {
                 Send(WM_CHAR, typed[rng() % std::size(typed)], 1);
             } else if (what < 7) {
                 Key(VK_BACK);
