@@ -22,6 +22,9 @@ bool IsSurrogatePair(const WCHAR* p) {
     return IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]);
 }
 constexpr std::uint32_t SelectionMarks = 2;
+// Rows longer than this that are not the caret's are measured only as far as they show, when
+// they start inside the painted rectangle.
+constexpr std::uint32_t LongRowUnits = 1024;
 
 int Clamp32(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
@@ -111,12 +114,6 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
              std::uint32_t* hint) {
     const WCHAR* text = dl->line->text;
     const std::uint32_t n = dl->end - dl->start;
-    const std::int32_t* pos = c->positions;
-    if (dl != c->at.line || !pos || c->positionsCapacity < n + 1) {
-        if (EnsurePositionBuffer(n) != 0) return -1;
-        pos = editorState.positionBuffer;
-        MeasurePositions(dc, text + dl->start, n, editorState.positionBuffer);
-    }
     const std::int64_t h = editorState.lineHeight;
     const std::int64_t right = static_cast<std::int64_t>(left) + width;
     const std::int64_t textStart = editorState.leftIndent - HScrollUnit * d->hScrollPos;
@@ -124,6 +121,33 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
     if (from < 0) {
         FillBackground(dc, left, y, textStart, y + h);
         from = 0;
+    }
+    const std::int32_t* pos = c->positions;
+    // A long row that starts in the rectangle is measured only as far as it shows; `shown` then
+    // ends the characters drawn (the last ones past the window's edge, which clips them).
+    std::uint32_t shown = 0;
+    if (dl != c->at.line || !pos || c->positionsCapacity < n + 1) {
+        std::uint32_t measured = n;
+        if (from == 0 && n > LongRowUnits) {
+            const std::int64_t reach = d->clientWidth - textStart;
+            for (measured = LongRowUnits;; measured = static_cast<std::uint32_t>(
+                                               std::min<std::uint64_t>(n, measured * 2ull))) {
+                // Past the first unit that crosses the window's edge by two, a pair kept whole.
+                auto k = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, measured + 2ull));
+                if (k < n && IsHighSurrogate(text[dl->start + k - 1])) ++k;
+                if (EnsurePositionBuffer(k) != 0) return -1;
+                MeasurePositions(dc, text + dl->start, k, editorState.positionBuffer);
+                if (k == n || editorState.positionBuffer[measured] > reach) {
+                    measured = k;
+                    break;
+                }
+            }
+            shown = dl->start + measured;
+        } else {
+            if (EnsurePositionBuffer(n) != 0) return -1;
+            MeasurePositions(dc, text + dl->start, n, editorState.positionBuffer);
+        }
+        pos = editorState.positionBuffer;
     }
 
     // m: the first character not wholly left of the rectangle; u: one past the last one that
@@ -143,10 +167,12 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
     }
     const std::int32_t* fromM = pos + (m - dl->start);
     std::int64_t x = textStart + w;
-    std::uint32_t u =
-        FitChars(dc, text, m, dl->end, m, Clamp32(d->clientWidth - x), fromM, nullptr);
-    if (u < dl->end && text[u] != u'\r' && text[u] != u'\n' && text[u] != 0) ++u;
-    if (u < dl->end && u > m && IsSurrogatePair(text + u - 1)) ++u;
+    std::uint32_t u = shown;
+    if (shown == 0) {
+        u = FitChars(dc, text, m, dl->end, m, Clamp32(d->clientWidth - x), fromM, nullptr);
+        if (u < dl->end && text[u] != u'\r' && text[u] != u'\n' && text[u] != 0) ++u;
+        if (u < dl->end && u > m && IsSurrogatePair(text + u - 1)) ++u;
+    }
 
     int found = CollectSpecials(&d->segments, &d->segmentsCapacity, text, m, u);
     if (found < 0) return -1;

@@ -3,8 +3,14 @@
 // draws each character as a box inside its 8 x 16 cell: the cell's top rows always show its
 // background, the box's left edge (x + 1, y + 8) the text colour for letters.
 #include "platform/faults.h"
+#include "platform/testfaces.h"
 #include "support/editor_fixture.h"
 #include "text/layout.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace wf::test {
 namespace {
@@ -171,6 +177,57 @@ TEST_F(PaintTest, ALeftIndentIsBackgroundAndScrollsAway) {
     Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 4));
     ASSERT_EQ(Doc()->hScrollPos, 4);
     EXPECT_EQ(Pixel(12 + 1 - 16 + 8, 8), Screen(kText)); // the second character
+}
+
+// A long row that is not the caret's is measured only as far as it shows when it starts in
+// the window; it must look as it does drawn from the caret's edges of the whole row.
+TEST_F(PaintTest, ALongRowLooksTheSameMeasuredAsFarAsItShows) {
+    std::mt19937 rng(29);
+    const std::u16string pieces[] = {u"word", u"mmm",          u"il",        u" ",
+                                     u"\t",   u"\u0416\u044F", u"\U0001F600"};
+    LOGFONTW lf{};
+    std::copy_n(ce::testfaces::kSansFace,
+                std::char_traits<char16_t>::length(ce::testfaces::kSansFace), lf.lfFaceName);
+    const HFONT sans = CreateFontIndirectW(&lf);
+    Send(WM_KILLFOCUS); // no caret in the pictures
+    auto rowPixels = [&](int row) {
+        InvalidateRect(editor, nullptr, FALSE);
+        Pump();
+        std::vector<std::uint32_t> out;
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = 0; x < Doc()->clientWidth; ++x)
+                out.push_back(Pixel(x, y));
+        return out;
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 2) {
+            ViewSettings v{};
+            v.font = sans;
+            SetView(v, ViewFont);
+        } else {
+            SetFont({});
+        }
+        ViewSettings v{};
+        v.leftIndent = round % 3 == 0 ? 5 : 0;
+        SetView(v, ViewLeftIndent);
+        std::u16string text;
+        for (int line = 0; line < 3; ++line) {
+            std::u16string l;
+            while (l.size() < 1000 + rng() % 3000)
+                l += pieces[rng() % std::size(pieces)];
+            text += l + (line < 2 ? u"\r\n" : u"");
+        }
+        SetText(text);
+        PutCaret(2, 0);
+        const std::vector<std::uint32_t> rows[] = {rowPixels(0), rowPixels(1)};
+        for (int row = 0; row < 2; ++row) {
+            PutCaret(row, 0); // now drawn from the caret's edges
+            EXPECT_TRUE(rowPixels(row) == rows[row]) << "row " << row;
+        }
+    }
+    SetFont({});
+    DeleteObject(sans);
 }
 
 TEST_F(PaintTest, ARowThatCannotBePaintedLeavesTheTextAndShowsOneMessage) {
