@@ -76,17 +76,18 @@ class X:
             select.select([fd], [], [], left)
 
 
-def first_window(x, cmd, env=None):
-    """Seconds from starting cmd to its first mapped window; the process is then ended."""
+def first_window(x, cmd, home):
+    """Seconds from starting cmd to its first mapped window; the process is then ended. Each
+    program keeps one home (and cache) across its runs, as a user's second start has it."""
     x.drain()
-    with tempfile.TemporaryDirectory() as home:
-        start = time.perf_counter()
-        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             stdin=subprocess.DEVNULL,
-                             env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, **(env or {})))
-        mapped = x.wait_for_map(start + 30)
-        p.kill()
-        p.wait()
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         stdin=subprocess.DEVNULL,
+                         env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=home,
+                                  XDG_CACHE_HOME=os.path.join(home, ".cache")))
+    mapped = x.wait_for_map(start + 30)
+    p.kill()
+    p.wait()
     if mapped is None:
         raise RuntimeError(f"{cmd[0]} showed no window within 30 s")
     return mapped - start
@@ -122,9 +123,10 @@ def main():
         if shutil.which("gvim"):
             starts["gvim"] = ["gvim", "-f", "-u", "NONE", "-U", "NONE", "-i", "NONE", "-n"]
         times = {name: [] for name in starts}
+        homes = {name: tempfile.mkdtemp(dir=tmp) for name in starts}
         for _ in range(a.runs):
             for name, cmd in starts.items():
-                times[name].append(first_window(x, cmd))
+                times[name].append(first_window(x, cmd, homes[name]))
         med = {name: statistics.median(ts) * 1000 for name, ts in times.items()}
         for name in starts:
             rows.append((f"start to first window: {name}", med[name], None))

@@ -27,6 +27,16 @@ std::string Utf8(const std::u16string& text) {
     return out;
 }
 
+// Font matches are a cache of the user's ($XDG_CACHE_HOME/wrenfold, or ~/.cache/wrenfold): a
+// start on an unchanged system finds its fonts without loading fontconfig's configuration.
+std::string FontMatchMemoPath() {
+    if (const char* v = std::getenv("XDG_CACHE_HOME"); v && v[0] == '/')
+        return std::string(v) + "/wrenfold/font-matches";
+    if (const char* v = std::getenv("HOME"); v && v[0] == '/')
+        return std::string(v) + "/.cache/wrenfold/font-matches";
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +56,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     profile.programDir = folder.path;
+    profile.fontMatchMemo = FontMatchMemoPath();
     profile.instanceGroup = wf::app::InstanceGroupOf(folder.path);
     std::string error;
     std::vector<std::u16string> args;

@@ -27,6 +27,9 @@ struct Profile {
     SYSTEMTIME localTimeAtStart{2026, 12, 3, 16, 10, 0, 0, 0};
     std::string interfaceFace = "Tahoma"; // asked of fontconfig for the system font
     bool useSyntheticSystemFont = false;  // tests: the system font is the synthetic mono face
+    // A file where fontconfig's matches are remembered across starts, with what they depended
+    // on, so that an unchanged system starts without loading fontconfig (empty = none).
+    std::string fontMatchMemo;
     // The shell's taskbar across the top of the screen (shown while a program window is).
     bool taskbar = true;
     // Where the processes of this user find each other's windows (FindWindowW across

@@ -1,5 +1,7 @@
 // Real faces: fontconfig finds the file (or its substitute), FreeType sizes, measures and
 // renders it. Characters the face lacks come from fontconfig's fallback faces.
+#include "platform/device.h"
+#include "platform/internal/font_memo.h"
 #include "platform/internal/gdi_objects.h"
 
 #include <ft2build.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace ce::detail {
@@ -28,13 +31,7 @@ FcConfig* Config() {
     return config;
 }
 
-// fontconfig's answer for a LOGFONT.
-struct Match {
-    std::string file;
-    int index = 0;
-    std::string family;
-    bool fixedPitch = false;
-};
+using Match = FontMatch;
 
 std::string StringOf(FcPattern* p, const char* object, int n = 0) {
     FcChar8* v = nullptr;
@@ -62,7 +59,77 @@ FcPattern* RequestPattern(const LOGFONTW& lf) {
     return p;
 }
 
+// What the answer to a request depends on: the face asked for, the generic family its pitch
+// and family select, and the two styles (as RequestPattern uses them).
+std::string RequestKey(const LOGFONTW& lf) {
+    const int family = lf.lfPitchAndFamily & 0xF0;
+    const char generic = (lf.lfPitchAndFamily & 3) == FIXED_PITCH || family == FF_MODERN ? 'm'
+                         : family == FF_ROMAN                                            ? 's'
+                                                                                         : 'n';
+    return Utf16ToUtf8(FaceNameOf(lf)) + '\0' + generic + (lf.lfWeight >= 550 ? 'b' : 'r') +
+           (lf.lfItalic ? 'i' : 'r');
+}
+
+std::vector<std::string> ListOf(FcStrList* list) {
+    std::vector<std::string> out;
+    if (!list) return out;
+    while (FcChar8* s = FcStrListNext(list))
+        out.emplace_back(reinterpret_cast<const char*>(s));
+    FcStrListDone(list);
+    return out;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Everything fontconfig's matching read: its configuration files and their folders (a file
+// added to conf.d moves its folder's times), the font folders it scanned or was told of, and
+// the places of a user's own configuration and fonts that do not exist yet.
+std::vector<std::string> ConfigDependencies(FcConfig* config) {
+    std::vector<std::string> out;
+    for (std::string& file : ListOf(FcConfigGetConfigFiles(config))) {
+        out.push_back(FolderOf(file));
+        out.push_back(std::move(file));
+    }
+    for (std::string& dir : ListOf(FcConfigGetConfigDirs(config)))
+        out.push_back(std::move(dir));
+    for (std::string& dir : ListOf(FcConfigGetFontDirs(config)))
+        out.push_back(std::move(dir));
+    auto dirOf = [](const char* variable, const char* fallback) {
+        const char* v = std::getenv(variable);
+        if (v && v[0] == '/') return std::string(v);
+        const char* home = std::getenv("HOME");
+        return home && home[0] == '/' ? std::string(home) + fallback : std::string();
+    };
+    const char* home = std::getenv("HOME");
+    const std::string config_ = dirOf("XDG_CONFIG_HOME", "/.config");
+    const std::string data = dirOf("XDG_DATA_HOME", "/.local/share");
+    for (const std::string& p :
+         {config_.empty() ? "" : config_ + "/fontconfig",
+          config_.empty() ? "" : config_ + "/fontconfig/fonts.conf",
+          config_.empty() ? "" : config_ + "/fontconfig/conf.d",
+          data.empty() ? "" : data + "/fonts",
+          home && home[0] == '/' ? std::string(home) + "/.fonts" : "",
+          home && home[0] == '/' ? std::string(home) + "/.fonts.conf" : "",
+          home && home[0] == '/' ? std::string(home) + "/.fonts.conf.d" : ""})
+        out.push_back(p);
+    return out;
+}
+
+// Matches remembered across starts, in the file the profile names (none when it names none).
+FontMatchMemo& Memo() {
+    static FontMatchMemo memo;
+    const std::string& path = device::CurrentProfile().fontMatchMemo;
+    if (memo.Path() != path) memo.Open(path);
+    return memo;
+}
+
 bool FindFont(const LOGFONTW& lf, Match* out) {
+    const std::string key = RequestKey(lf);
+    FontMatchMemo& memo = Memo();
+    if (memo.Find(key, out)) return true;
     if (!Config()) return false;
     FcPattern* p = RequestPattern(lf);
     FcResult result;
@@ -76,7 +143,9 @@ bool FindFont(const LOGFONTW& lf, Match* out) {
     out->fixedPitch =
         FcPatternGetInteger(m, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
     FcPatternDestroy(m);
-    return !out->file.empty();
+    if (out->file.empty()) return false;
+    memo.Remember(key, *out, [] { return ConfigDependencies(Config()); });
+    return true;
 }
 
 FT_Face OpenFace(const std::string& file, int index) {
