@@ -2,8 +2,8 @@
 // on changed, and never trusted when the file is damaged or not a file at all.
 #include "platform/device.h"
 #include "platform/gdi.h"
-#include "platform/win.h"
 #include "platform/internal/font_memo.h"
+#include "platform/win.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
