@@ -36,6 +36,29 @@ TEST(SysWcrtText, CaseMappingOfCyrillicAndLatin) {
     EXPECT_EQ(std::u16string(_wcslwr(s)), u"ёлка-tree ß");
 }
 
+// The tables are built a block of 256 units at a time, as they are first asked about: mappings
+// that lead into another block, and blocks far apart asked for in any order, come out right.
+TEST(SysWcrtText, CaseMappingAcrossTheTablesBlocks) {
+    struct Case {
+        WCHAR lower, upper;
+    };
+    const Case cases[] = {
+        {WCHAR(0xFF41), WCHAR(0xFF21)}, // fullwidth a, in the last block
+        {WCHAR(0x00FF), WCHAR(0x0178)}, // ÿ and Ÿ, in neighbouring blocks
+        {WCHAR(0x0561), WCHAR(0x0531)}, // Armenian
+        {WCHAR(0x2C30), WCHAR(0x2C00)}, // Glagolitic
+        {WCHAR(0x0101), WCHAR(0x0100)}, // the first unit of a block
+        {WCHAR(0x03C9), WCHAR(0x03A9)}, // Greek omega
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(towupper(c.lower), c.upper) << int(c.lower);
+        EXPECT_EQ(towlower(c.upper), c.lower) << int(c.upper);
+        EXPECT_TRUE(iswlower(c.lower) && iswupper(c.upper)) << int(c.lower);
+    }
+    EXPECT_EQ(_wcsicmp(u"\uFF41\u00FF", u"\uFF21\u0178"), 0);
+    EXPECT_TRUE(iswalpha(WCHAR(0x4E00)) && !iswspace(WCHAR(0x4E00))); // a CJK ideograph
+}
+
 TEST(SysWcrtText, CharacterClasses) {
     for (WCHAR c : {u' ', u'\t', u'\n', u'\r', u'\v', u'\f', WCHAR(0x00A0), WCHAR(0x3000)})
         EXPECT_TRUE(iswspace(c)) << int(c);
