@@ -6,6 +6,9 @@
 #include "platform/kernel.h"
 #include "platform/wcrt.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +36,23 @@ void* UserPart(Header* h) {
 
 constexpr std::size_t kMaxBytes = static_cast<std::size_t>(-1) / 2 - sizeof(Header);
 
+// A block of megabytes (a long line's text) is touched page by page when it is filled: large
+// pages, where the system gives them on request, fault it in 2 MB at a time, as VirtualAlloc's
+// large regions are. Advice only, for the whole large pages inside the block.
+constexpr std::size_t kLargePage = 2u << 20;
+void AdviseLargePages(void* raw, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (bytes < 2 * kLargePage) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t first = (begin + kLargePage - 1) / kLargePage * kLargePage;
+    const std::uintptr_t last = (begin + bytes) / kLargePage * kLargePage;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)raw;
+    (void)bytes;
+#endif
+}
+
 long g_liveBlocks = 0;
 
 } // namespace
@@ -59,6 +79,7 @@ HLOCAL LocalAlloc(UINT flags, std::size_t bytes) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    AdviseLargePages(raw, sizeof(Header) + bytes);
     Header* h = static_cast<Header*>(raw);
     h->size = bytes;
     h->magic = kLiveMagic;
@@ -83,6 +104,7 @@ HLOCAL LocalReAlloc(HLOCAL mem, std::size_t bytes, UINT flags) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    if (bytes > oldSize) AdviseLargePages(raw, sizeof(Header) + bytes);
     Header* h = static_cast<Header*>(raw);
     h->size = bytes;
     if ((flags & LMEM_ZEROINIT) && bytes > oldSize)
