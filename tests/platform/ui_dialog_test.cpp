@@ -40,12 +40,15 @@ struct FormLog {
     BOOL ownerEnabledInside = TRUE;
     HWND owner = nullptr;
     INT_PTR initResult = TRUE;
-    int focusOnInit = 0; // with initResult FALSE: the control the procedure focuses itself
+    int focusOnInit = 0;    // with initResult FALSE: the control the procedure focuses itself
+    int initialNumber = -1; // put into the edit by WM_INITDIALOG when not -1
 };
 FormLog g_form;
 
 INT_PTR FormProc(HWND h, UINT msg, WPARAM w, LPARAM) {
     if (msg == WM_INITDIALOG) {
+        if (g_form.initialNumber >= 0)
+            SetDlgItemInt(h, 135, static_cast<UINT>(g_form.initialNumber), FALSE);
         if (g_form.focusOnInit) SetFocus(GetDlgItem(h, g_form.focusOnInit));
         return g_form.initResult;
     }
@@ -135,6 +138,18 @@ TEST_F(DialogTest, ModalLoopTypesTabsAndEntersWithTheOwnerDisabled) {
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetActiveWindow(), owner);
     EXPECT_FALSE(FindWindowW(WC_DIALOG, u"Form"));
+}
+
+// An edit that gets the first focus has its text selected, so that what the user types
+// replaces the number the dialog proposed.
+TEST_F(DialogTest, TheFirstFocusSelectsTheProposedText) {
+    HWND owner = CreateProbe(WS_VISIBLE, {0, 0, 480, 640});
+    g_form = {};
+    g_form.owner = owner;
+    g_form.initialNumber = 7;
+    device::Text(u"12");
+    device::Key(VK_RETURN);
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kForm, owner, FormProc, 0), 112);
 }
 
 TEST_F(DialogTest, EscapeAndTheCloseBoxCancel) {

@@ -76,8 +76,10 @@ LRESULT DlgCode(HWND h, const MSG* m = nullptr) {
     return SendMessageW(h, WM_GETDLGCODE, m ? m->wParam : 0, reinterpret_cast<LPARAM>(m));
 }
 
+// A control takes part in navigation by its own styles, as the dialog manager has it: a modal
+// dialog is still hidden when its first control is chosen for the focus.
 bool Usable(HWND h) {
-    return IsWindowVisible(h) && IsWindowEnabled(h);
+    return (GetWindowLongW(h, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
 }
 
 bool IsControlParent(HWND h) {
