@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -68,13 +69,14 @@ ce::HWND Editor() {
         Document* d = editorState.document;
         DisplayLine* first = nullptr;
         RealLine* firstReal = nullptr;
-        int n = BuildLinesFromText(text.c_str(), &first, &firstReal);
+        std::uint32_t n = 0;
+        if (BuildLinesFromText(text.c_str(), &first, &firstReal, &n) != ErrNone) std::abort();
         FreeDisplayLines(d->displayHead->next);
         FreeRealLines(d->realHead->next);
         d->displayHead->next = first;
         first->prev = d->displayHead;
         d->realHead->next = firstReal;
-        d->displayLineCount = static_cast<std::uint32_t>(n);
+        d->displayLineCount = n;
         d->wordWrap = 1;
         ResetPositions(d); // lays everything out for the window
         SelectAll(h, editorState.displayHead, editorState.selection);

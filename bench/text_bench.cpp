@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,12 +88,12 @@ struct Lines {
     explicit Lines(const std::u16string& text) {
         DisplayLine* first;
         RealLine* firstReal;
-        int n = BuildLinesFromText(text.c_str(), &first, &firstReal);
-        if (n < 0) return;
+        std::uint32_t n = 0;
+        if (BuildLinesFromText(text.c_str(), &first, &firstReal, &n) != ErrNone) return;
         head.next = first;
         first->prev = &head;
         realHead.next = firstReal;
-        rows = static_cast<std::uint32_t>(n);
+        rows = n;
     }
     ~Lines() {
         FreeDisplayLines(head.next);
@@ -169,7 +170,8 @@ void BM_MemoryPerExtraRow(benchmark::State& state) {
     std::u16string& text = keptTexts.emplace_back(4'000'000, u'a');
     for (auto _ : state) {
         Lines& lines = *keptLines.emplace_back(std::make_unique<Lines>(text));
-        EnsurePositionBuffer(static_cast<std::uint32_t>(text.size())); // not a cost of rows
+        // Not a cost of rows.
+        if (EnsurePositionBuffer(static_cast<std::uint32_t>(text.size())) != ErrNone) std::abort();
         LineAllocStats before = GetLineAllocStats();
         std::size_t rssBefore = ResidentBytes();
         std::uint32_t rows = RewrapAll(&lines.head, 0, 1);
@@ -273,7 +275,7 @@ void BM_InsertIntoHeavilyWrappedLine(benchmark::State& state) {
     bool insert = true;
     for (auto _ : state) {
         if (insert) {
-            InsertChars(row, length, row->start + 1, u"x", 1);
+            if (InsertChars(row, length, row->start + 1, u"x", 1) != ErrNone) std::abort();
             ++length;
         } else {
             DeleteChars(row, length, row->start + 1, 1);

@@ -110,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int doc = 0; doc < 2; ++doc) {
         DisplayLine* first = nullptr;
         RealLine* firstReal = nullptr;
-        const int n = BuildLinesFromText(text.c_str(), &first, &firstReal);
-        if (n < 0 || static_cast<std::size_t>(n) != lines.size())
+        std::uint32_t n = 0;
+        if (BuildLinesFromText(text.c_str(), &first, &firstReal, &n) != ErrNone ||
+            n != lines.size())
             Fail("BuildLinesFromText counts another number of lines",
                  std::to_string(n) + " for " + std::to_string(lines.size()));
         CheckChain(first, firstReal, lines);

@@ -102,7 +102,7 @@ int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLin
     if (k == 1) {
         target = row;
         endOffset = o + firstLength;
-        InsertChars(row, length, o, first->line->text, firstLength);
+        InsertCharsInRoom(row, length, o, first->line->text, firstLength);
         c->realLineLength = length + firstLength;
     } else {
         target = last;
@@ -110,9 +110,9 @@ int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLin
         DisplayLine* after = row->next;
         // The tail of the caret's RealLine moves to the end of the last inserted line, and the
         // first inserted line is appended to the caret's RealLine in its place.
-        InsertChars(last, last->end, last->end, real->text + o, length - o);
+        InsertCharsInRoom(last, last->end, last->end, real->text + o, length - o);
         DeleteChars(row, length, o, length - o);
-        InsertChars(row, o, o, first->line->text, firstLength);
+        InsertCharsInRoom(row, o, o, first->line->text, firstLength);
         c->realLineLength = o + firstLength;
         GiveBackSpareRoom(real, c->realLineLength); // the tail moved out of a long line
         DisplayLine* second = first->next;
@@ -196,9 +196,9 @@ int InsertTextAtCaret(Document* d, TextPosition* c, LinePosition* t, const WCHAR
     if (!text) return ErrNoArgument;
     DisplayLine* first;
     RealLine* firstReal;
-    int k = BuildLinesFromText(text, &first, &firstReal);
-    if (k < 0) return ErrNoMemory;
-    return InsertLinesAtCaret(d, c, t, first, firstReal, static_cast<std::uint32_t>(k));
+    std::uint32_t k = 0;
+    if (BuildLinesFromText(text, &first, &firstReal, &k) != ErrNone) return ErrNoMemory;
+    return InsertLinesAtCaret(d, c, t, first, firstReal, k);
 }
 
 int PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t) {
@@ -206,13 +206,14 @@ int PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t) {
     if (!ce::OpenClipboard(editorState.window)) return 0;
     DisplayLine* first = nullptr;
     RealLine* firstReal = nullptr;
-    int k = 0;
+    std::uint32_t k = 0;
+    ErrorCode built = ErrNone;
     // The clipboard keeps its block; only the lines built from it are ours.
     if (auto* text = static_cast<const WCHAR*>(ce::GetClipboardData(ce::CF_UNICODETEXT)))
-        k = BuildLinesFromText(text, &first, &firstReal);
+        built = BuildLinesFromText(text, &first, &firstReal, &k);
     ce::CloseClipboard();
-    if (k < 0) return ErrNoMemory;
-    return InsertLinesAtCaret(d, c, t, first, firstReal, static_cast<std::uint32_t>(k));
+    if (built != ErrNone) return built;
+    return InsertLinesAtCaret(d, c, t, first, firstReal, k);
 }
 
 int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, std::uint32_t ao,
@@ -224,10 +225,8 @@ int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, st
     // What is left of b's RealLine joins a's: blanks hidden at its row starts would land
     // inside a row.
     if (a->line->line != b->line->line) RestoreLeadingBlanks(FirstRowOf(b->line));
-    const int freed = DeleteRange(a->line, ao, b->line, bo);
-    if (freed < 0) {
-        return ErrNoMemory;
-    }
+    std::uint32_t freed = 0;
+    if (DeleteRange(a->line, ao, b->line, bo, &freed) != ErrNone) return ErrNoMemory;
     std::int64_t removed = freed;
     *band = Band{0, a->lineIndex >= t->lineIndex ? RowY(a, t) : 0,
                  (b->lineIndex >= t->lineIndex ? RowY(b, t) : 0) + LineHeight()};

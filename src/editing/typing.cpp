@@ -170,8 +170,8 @@ int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
     DisplayLine* p = c->at.line;
     const std::uint32_t o = c->offset;
     TopBelowEdit below(d, t, c->at.realLineIndex);
-    int n = InsertChars(p, c->realLineLength, o, &ch, 1);
-    if (n < 0) return -1;
+    std::uint32_t n = 0;
+    if (InsertChars(p, c->realLineLength, o, &ch, 1, &n) != ErrNone) return -1;
     d->modified = 1;
     c->realLineLength += 1;
     // A blank hidden at the start of the caret's row is no longer at a row start.
@@ -179,14 +179,15 @@ int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
         p->line->text[o + 1] = RestoredBlank(p->line->text[o + 1]);
 
     const std::int64_t y = RowY(&c->at, t);
-    Band band{CaretClientX(d, c), y, std::min<std::int64_t>(y + n * LineHeight(), d->clientHeight)};
+    Band band{CaretClientX(d, c), y,
+              std::min<std::int64_t>(y + std::int64_t{n} * LineHeight(), d->clientHeight)};
     // A unit after a high surrogate completes or splits a pair: the glyph before it changes.
     if (o > 0 && IsHighSurrogate(p->line->text[o - 1])) band.left = 0;
     if (!d->wordWrap) {
         UpdateCaretEdgesAfterInsert(c, o);
         RaiseWidest(d, c->lineWidth, c->at.lineIndex);
     } else {
-        ReflowAfterInsert(d, c, t, static_cast<std::uint32_t>(n), band);
+        ReflowAfterInsert(d, c, t, n, band);
     }
     RepaintBand(d, band);
     below.Follow(d, t, 0);

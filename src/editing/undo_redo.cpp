@@ -134,8 +134,8 @@ int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, D
     const std::uint32_t startOffset = c->offset;
     DisplayLine* first;
     RealLine* firstReal;
-    int k = BuildLinesFromText(r.data.text, &first, &firstReal);
-    if (k < 0) return -1;
+    std::uint32_t k = 0;
+    if (BuildLinesFromText(r.data.text, &first, &firstReal, &k) != ErrNone) return -1;
     // Where the block will end, from its lines rather than from the caret, which a scroll bar
     // that comes or goes (relaying the rows out) can move off a hidden blank.
     std::uint32_t endLine = startLine, endOffset = startOffset;
@@ -143,11 +143,10 @@ int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, D
         const DisplayLine* last = first;
         while (last->next)
             last = last->next;
-        endLine = startLine + static_cast<std::uint32_t>(k) - 1;
+        endLine = startLine + k - 1;
         endOffset = (k == 1 ? startOffset : 0) + last->end;
     }
-    if (InsertLinesAtCaret(d, c, t, first, firstReal, static_cast<std::uint32_t>(k)) != 0)
-        return -1;
+    if (InsertLinesAtCaret(d, c, t, first, firstReal, k) != 0) return -1;
     LinePosition start, end;
     FindPlace(head, startLine, startOffset, &start);
     FindPlace(head, endLine, endOffset, &end);

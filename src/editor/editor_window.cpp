@@ -474,7 +474,7 @@ LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
         HandleKillFocus(d);
         return 0;
     case ce::WM_PAINT:
-        PaintEditor(d);
+        PaintEditor(d); // shows its own failure
         return 0;
     case ce::WM_GETTEXTLENGTH:
         return TextLength(d);

@@ -50,7 +50,7 @@ std::uint32_t FitMeasuring(ce::HDC dc, const WCHAR* text, std::uint32_t start, s
     std::int32_t stackBuffer[MeasureChunk];
     std::int32_t* buffer = stackBuffer;
     std::uint32_t chunk = MeasureChunk;
-    if (end > start && EnsurePositionBuffer(end - start) == 0) {
+    if (end > start && EnsurePositionBuffer(end - start) == ErrNone) {
         buffer = editorState.positionBuffer;
         chunk = end - start;
     }
@@ -156,7 +156,7 @@ bool ExtendEdges(ce::HDC dc, const WCHAR* text, std::uint32_t from, std::uint32_
         *covered > 0 && IsLowSurrogate(text[*covered]) && IsHighSurrogate(text[*covered - 1]);
     if (splitsPair || *covered < from) {
         // A pair measures as one character: measure the row afresh.
-        if (EnsurePositionBuffer(to - from) != 0) return false;
+        if (EnsurePositionBuffer(to - from) != ErrNone) return false;
         *base = from;
         *covered = to;
         MeasurePositions(dc, text + from, to - from, e.positionBuffer);
@@ -229,21 +229,21 @@ std::int32_t MeasurePositions(ce::HDC dc, const WCHAR* text, std::uint32_t n, st
     return p[n];
 }
 
-int EnsurePositionBuffer(std::uint32_t n) {
+ErrorCode EnsurePositionBuffer(std::uint32_t n) {
     std::uint64_t need = static_cast<std::uint64_t>(n) + 1;
-    if (editorState.positionBuffer && need <= editorState.positionBufferCapacity) return 0;
+    if (editorState.positionBuffer && need <= editorState.positionBufferCapacity) return ErrNone;
     // Some headroom, so that a row growing by one character at a time does not reallocate
     // each time.
     std::uint64_t capacity = std::max<std::uint64_t>(need + need / 8, 256);
     ce::LocalFree(editorState.positionBuffer);
     editorState.positionBuffer = nullptr;
     editorState.positionBufferCapacity = 0;
-    if (capacity > UINT32_MAX) return -1;
+    if (capacity > UINT32_MAX) return ErrNoMemory;
     void* p = ce::LocalAlloc(ce::LMEM_FIXED, capacity * sizeof(std::int32_t));
-    if (!p) return -1;
+    if (!p) return ErrNoMemory;
     editorState.positionBuffer = static_cast<std::int32_t*>(p);
     editorState.positionBufferCapacity = static_cast<std::uint32_t>(capacity);
-    return 0;
+    return ErrNone;
 }
 
 std::int32_t TextWidth(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
@@ -374,7 +374,7 @@ DisplayLine* WrapForward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth, std
     RealLine* r = dl->line;
     const WCHAR* text = r->text;
     std::uint32_t n = dl->end - dl->start;
-    if (EnsurePositionBuffer(n) != 0) {
+    if (EnsurePositionBuffer(n) != ErrNone) {
         // Without edges the row stays as it is: too wide perhaps, but whole and consistent.
         RanShort(outOfMemory);
         return dl->next;

@@ -14,9 +14,9 @@ namespace wf {
 
 // Fills p[0..n] with the corrected character edges of text[0..n); returns the run's width.
 std::int32_t MeasurePositions(ce::HDC dc, const WCHAR* text, std::uint32_t n, std::int32_t* p);
-// Makes editorState.positionBuffer hold n + 1 entries: 0, or -1 when it cannot grow (it is then
-// freed and its capacity is 0).
-int EnsurePositionBuffer(std::uint32_t n);
+// Makes editorState.positionBuffer hold n + 1 entries. ErrNoMemory when it cannot grow (it is
+// then freed and its capacity is 0).
+[[nodiscard]] ErrorCode EnsurePositionBuffer(std::uint32_t n);
 // Width of text[start, end); with p (entry k the edge of start + k) nothing is measured.
 std::int32_t TextWidth(ce::HDC dc, const WCHAR* text, std::uint32_t start, std::uint32_t end,
                        const std::int32_t* p);

@@ -61,11 +61,11 @@ void InsertSegment(DrawSegment* segments, std::uint32_t* count, DrawSegment seg)
 }
 
 // Draws the rows that meet the paint rectangle and clears what lies below them.
-int PaintRows(ce::HDC dc, Document* d, const ce::RECT& paint) {
+ErrorCode PaintRows(ce::HDC dc, Document* d, const ce::RECT& paint) {
     const std::int64_t h = editorState.lineHeight;
     std::int64_t y = paint.top;
     std::int64_t bottom = paint.bottom;
-    int error = 0;
+    ErrorCode error = ErrNone;
     if (h > 0) {
         const std::int64_t skip = paint.top / h;
         const DisplayLine* dl = d->top.line;
@@ -80,9 +80,9 @@ int PaintRows(ce::HDC dc, Document* d, const ce::RECT& paint) {
         std::uint32_t hint = d->top.line->start;
         for (; rows > 0 && dl; --rows, dl = dl->next, ++r, y += h) {
             if (PaintRow(dc, d, &d->caret, dl, r, &d->selection, paint.left, Clamp32(y),
-                         paint.right - paint.left, &hint) != 0) {
+                         paint.right - paint.left, &hint) != ErrNone) {
                 // Short of memory: the text stays as it is and the rest is background.
-                error = -1;
+                error = ErrNoMemory;
                 break;
             }
         }
@@ -93,8 +93,8 @@ int PaintRows(ce::HDC dc, Document* d, const ce::RECT& paint) {
 
 } // namespace
 
-int CollectSpecials(DrawSegment** segments, std::uint32_t* capacity, const WCHAR* text,
-                    std::uint32_t from, std::uint32_t to) {
+ErrorCode CollectSpecials(DrawSegment** segments, std::uint32_t* capacity, const WCHAR* text,
+                          std::uint32_t from, std::uint32_t to, std::uint32_t* found) {
     std::uint32_t count = 0;
     for (std::uint32_t k = from; k < to; ++k) {
         if (text[k] != u'\t' && !IsHiddenBlank(text[k])) continue;
@@ -102,16 +102,18 @@ int CollectSpecials(DrawSegment** segments, std::uint32_t* capacity, const WCHAR
             ce::LocalFree(*segments);
             *segments = nullptr;
             *capacity = 0;
-            return -1;
+            *found = 0;
+            return ErrNoMemory;
         }
         (*segments)[count++] = DrawSegment{k, SegmentSpecial};
     }
-    return static_cast<int>(count);
+    *found = count;
+    return ErrNone;
 }
 
-int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* dl, std::uint32_t r,
-             const Selection* s, std::int32_t left, std::int32_t y, std::int32_t width,
-             std::uint32_t* hint) {
+ErrorCode PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* dl,
+                   std::uint32_t r, const Selection* s, std::int32_t left, std::int32_t y,
+                   std::int32_t width, std::uint32_t* hint) {
     const WCHAR* text = dl->line->text;
     const std::uint32_t n = dl->end - dl->start;
     const std::int64_t h = editorState.lineHeight;
@@ -135,7 +137,7 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
                 // Past the first unit that crosses the window's edge by two, a pair kept whole.
                 auto k = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, measured + 2ull));
                 if (k < n && IsHighSurrogate(text[dl->start + k - 1])) ++k;
-                if (EnsurePositionBuffer(k) != 0) return -1;
+                if (EnsurePositionBuffer(k) != ErrNone) return ErrNoMemory;
                 MeasurePositions(dc, text + dl->start, k, editorState.positionBuffer);
                 if (k == n || editorState.positionBuffer[measured] > reach) {
                     measured = k;
@@ -144,7 +146,7 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
             }
             shown = dl->start + measured;
         } else {
-            if (EnsurePositionBuffer(n) != 0) return -1;
+            if (EnsurePositionBuffer(n) != ErrNone) return ErrNoMemory;
             MeasurePositions(dc, text + dl->start, n, editorState.positionBuffer);
         }
         pos = editorState.positionBuffer;
@@ -163,7 +165,7 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
     *hint = m;
     if (m == dl->end) {
         FillBackground(dc, left, y, right, y + h);
-        return 0;
+        return ErrNone;
     }
     const std::int32_t* fromM = pos + (m - dl->start);
     std::int64_t x = textStart + w;
@@ -174,15 +176,15 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
         if (u < dl->end && u > m && IsSurrogatePair(text + u - 1)) ++u;
     }
 
-    int found = CollectSpecials(&d->segments, &d->segmentsCapacity, text, m, u);
-    if (found < 0) return -1;
-    auto count = static_cast<std::uint32_t>(found);
+    std::uint32_t count = 0;
+    if (CollectSpecials(&d->segments, &d->segmentsCapacity, text, m, u, &count) != ErrNone)
+        return ErrNoMemory;
     const LinePosition row{const_cast<DisplayLine*>(dl), r, 0};
     std::uint32_t a = 0, b = 0;
     if (SelectionSpanInLine(s, &row, m, u, &a, &b)) {
         if (d->segmentsCapacity - count < SelectionMarks &&
             !GrowSegments(&d->segments, &d->segmentsCapacity, SelectionMarks))
-            return -1;
+            return ErrNoMemory;
         InsertSegment(d->segments, &count, DrawSegment{b, SegmentSelectionEnd});
         InsertSegment(d->segments, &count, DrawSegment{a, SegmentSelectionStart});
     }
@@ -232,19 +234,19 @@ int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* 
     }
     if (p < u) draw(p, u);
     if (x < right) FillBackground(dc, x, y, right, y + h);
-    return 0;
+    return ErrNone;
 }
 
-int PaintEditor(Document* d) {
+void PaintEditor(Document* d) {
     const ce::HWND window = editorState.window;
     if (editorState.partialRepaint == PartialRepaintUsed)
         editorState.partialRepaint = PartialRepaintArmed;
-    int error = 0;
+    ErrorCode error = ErrNone;
     ce::HPEN pen = ce::CreatePen(ce::PS_SOLID, 1, editorState.backgroundColor);
     ce::HBRUSH brush = pen ? ce::CreateSolidBrush(editorState.backgroundColor) : nullptr;
     if (!pen || !brush) {
         if (pen) ce::DeleteObject(pen);
-        error = pen ? -9 : -10;
+        error = pen ? ErrCreateBrush : ErrCreatePen;
         // Nothing can be painted: the area is given up rather than asked for again and again.
         ce::ValidateRect(window, nullptr);
     } else {
@@ -265,14 +267,13 @@ int PaintEditor(Document* d) {
         ce::DeleteObject(brush);
         ce::DeleteObject(pen);
     }
-    if (error == 0) {
+    if (error == ErrNone) {
         editorState.paintFailureShown = 0;
     } else if (!editorState.paintFailureShown) {
         // Set before the box: its own message loop may paint the editor again meanwhile.
         editorState.paintFailureShown = 1;
         ShowEditorError(error);
     }
-    return error;
 }
 
 } // namespace wf

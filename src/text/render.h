@@ -10,24 +10,26 @@
 
 namespace wf {
 
-// The paint handler of the editor window for Document d. Returns 0, or the ErrorCode of a
-// failure: -10 (pen), -9 (brush), -1 (a row could not be painted for lack of memory; the rest
-// is painted as background and the text is kept). The failure is shown in the editor's error
-// box unless one was shown already and no pass has succeeded since; the invalid area is
-// validated in every case, so a failure does not make the window ask to be painted again.
-int PaintEditor(Document* d);
+// The paint handler of the editor window for Document d. A failure (ErrCreatePen,
+// ErrCreateBrush, or ErrNoMemory when a row could not be painted: the rest is painted as
+// background and the text is kept) is shown in the editor's error box unless one was shown
+// already and no pass has succeeded since; the invalid area is validated in every case, so a
+// failure does not make the window ask to be painted again.
+void PaintEditor(Document* d);
 
 // Paints row dl (display line number r) from client x `left` over `width` pixels at row y.
-// *hint carries the first offset drawn in the previous row. Returns 0, or -1 when the segment
-// array or the position buffer cannot grow (nothing of the row is drawn then).
-int PaintRow(ce::HDC dc, Document* d, const TextPosition* c, const DisplayLine* dl, std::uint32_t r,
-             const Selection* s, std::int32_t left, std::int32_t y, std::int32_t width,
-             std::uint32_t* hint);
+// *hint carries the first offset drawn in the previous row. ErrNoMemory when the segment array
+// or the position buffer cannot grow (nothing of the row is drawn then).
+[[nodiscard]] ErrorCode PaintRow(ce::HDC dc, Document* d, const TextPosition* c,
+                                 const DisplayLine* dl, std::uint32_t r, const Selection* s,
+                                 std::int32_t left, std::int32_t y, std::int32_t width,
+                                 std::uint32_t* hint);
 
 // Writes a SegmentSpecial entry for every tab and hidden blank of text[from, to) into
-// *segments from index 0, growing it by 10 entries when full. Returns the number written, or -1
-// when the array cannot grow (it is then freed and left empty).
-int CollectSpecials(DrawSegment** segments, std::uint32_t* capacity, const WCHAR* text,
-                    std::uint32_t from, std::uint32_t to);
+// *segments from index 0, growing it by 10 entries when full; *found gets the number written.
+// ErrNoMemory when the array cannot grow (it is then freed and left empty).
+[[nodiscard]] ErrorCode CollectSpecials(DrawSegment** segments, std::uint32_t* capacity,
+                                        const WCHAR* text, std::uint32_t from, std::uint32_t to,
+                                        std::uint32_t* found);
 
 } // namespace wf

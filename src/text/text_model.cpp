@@ -66,17 +66,24 @@ void GiveBackSpareRoom(RealLine* r, std::uint32_t length) {
     if (ShrinkLineText(r, length + 1 + spare)) r->free = spare;
 }
 
-int InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, const WCHAR* source,
-                std::uint32_t count) {
+std::uint32_t InsertCharsInRoom(DisplayLine* dl, std::uint32_t length, std::uint32_t offset,
+                                const WCHAR* source, std::uint32_t count) {
     RealLine* r = dl->line;
-    if (!GrowForInsert(r, length, count)) return -1;
     std::memmove(r->text + offset + count, r->text + offset,
                  (static_cast<std::size_t>(length) - offset + 1) * sizeof(WCHAR));
     if (count)
         std::memcpy(r->text + offset, source, static_cast<std::size_t>(count) * sizeof(WCHAR));
     r->free -= count;
     dl->end += count;
-    return ShiftFollowingRows(dl, count);
+    return static_cast<std::uint32_t>(ShiftFollowingRows(dl, count));
+}
+
+ErrorCode InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset,
+                      const WCHAR* source, std::uint32_t count, std::uint32_t* rows) {
+    if (!GrowForInsert(dl->line, length, count)) return ErrNoMemory;
+    const std::uint32_t n = InsertCharsInRoom(dl, length, offset, source, count);
+    if (rows) *rows = n;
+    return ErrNone;
 }
 
 int DeleteChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, std::uint32_t count) {
@@ -129,7 +136,8 @@ std::uint32_t ReplaceRuns(DisplayLine* dl, std::uint32_t length, const std::uint
     return newLength;
 }
 
-int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j) {
+ErrorCode DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j,
+                      std::uint32_t* freedRows) {
     RealLine* ra = a->line;
     RealLine* rb = b->line;
     std::uint32_t la = RealLineLength(a);
@@ -137,7 +145,8 @@ int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j
     if (a == b) {
         DeleteChars(a, la, i, j - i);
         GiveBackSpareRoom(ra, la - (j - i));
-        return 0;
+        if (freedRows) *freedRows = 0;
+        return ErrNone;
     }
     if (ra != rb) {
         // The join appends b's tail to a's line once everything between is gone. Make that room
@@ -148,11 +157,11 @@ int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j
         ra->free -= la - i;
         if (!ok) {
             ra->free = saved;
-            return -1;
+            return ErrNoMemory;
         }
     }
 
-    int freed = 0;
+    std::uint32_t freed = 0;
     std::uint32_t cut = a->end - i;
     DeleteChars(a, la, i, cut);
     la -= cut;
@@ -196,10 +205,11 @@ int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j
     lb -= j - b->start;
     if (ra == rb) {
         GiveBackSpareRoom(ra, lb);
-        return freed;
+        if (freedRows) *freedRows = freed;
+        return ErrNone;
     }
 
-    InsertChars(a, la, i, rb->text + b->start, lb - b->start);
+    InsertCharsInRoom(a, la, i, rb->text + b->start, lb - b->start);
     GiveBackSpareRoom(ra, la + lb - b->start);
     ra->next = rb->next;
     for (DisplayLine* dl = b; dl && dl->line == rb;) {
@@ -210,7 +220,8 @@ int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j
         dl = next;
     }
     FreeRealLine(rb);
-    return freed;
+    if (freedRows) *freedRows = freed;
+    return ErrNone;
 }
 
 RealLine* NewRealLineAfter(RealLine* r) {
@@ -260,14 +271,16 @@ std::uint32_t UnwrapAll(DisplayLine* head) {
     return count;
 }
 
-int BuildLinesFromText(const WCHAR* text, DisplayLine** firstDisplay, RealLine** firstReal) {
+ErrorCode BuildLinesFromText(const WCHAR* text, DisplayLine** firstDisplay, RealLine** firstReal,
+                             std::uint32_t* lines) {
     *firstDisplay = nullptr;
     *firstReal = nullptr;
-    if (text[0] == 0) return 0;
+    *lines = 0;
+    if (text[0] == 0) return ErrNone;
 
     DisplayLine* lastDisplay = nullptr;
     RealLine* lastReal = nullptr;
-    int count = 0;
+    std::uint32_t count = 0;
     bool endedWithBreak = false;
     const WCHAR* p = text;
     for (;;) {
@@ -284,7 +297,7 @@ int BuildLinesFromText(const WCHAR* text, DisplayLine** firstDisplay, RealLine**
             FreeRealLines(*firstReal);
             *firstDisplay = nullptr;
             *firstReal = nullptr;
-            return -1;
+            return ErrNoMemory;
         }
         dl->line = r;
         dl->end = length;
@@ -307,7 +320,8 @@ int BuildLinesFromText(const WCHAR* text, DisplayLine** firstDisplay, RealLine**
         if (*q == 0) endedWithBreak = true;
         p = q;
     }
-    return count;
+    *lines = count;
+    return ErrNone;
 }
 
 void FreeRealLines(RealLine* r) {
@@ -404,8 +418,8 @@ std::uint32_t RangeLength(const DisplayLine* a, std::uint32_t i, const DisplayLi
     }
 }
 
-int CopyRange(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j,
-              WCHAR* destination) {
+void CopyRange(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j,
+               WCHAR* destination) {
     WCHAR* out = destination;
     bool restore = editorState.hideSpaceSymbols != 0;
     auto copy = [&](const DisplayLine* d, std::uint32_t from, std::uint32_t to) {
@@ -432,7 +446,6 @@ int CopyRange(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::
         }
     }
     *out = 0;
-    return 1;
 }
 
 void HideLeadingBlanks(DisplayLine* dl) {

@@ -90,10 +90,15 @@ bool GrowForInsert(RealLine* r, std::uint32_t length, std::uint32_t count);
 // back, keeping at most one growth step spare. A failure to shrink keeps the buffer as it was.
 inline constexpr std::uint32_t SpareRoomLimit = 32 * 1024;
 void GiveBackSpareRoom(RealLine* r, std::uint32_t length);
-// Inserts count characters at offset; shifts the later rows of the RealLine. Returns the number
-// of rows adjusted (1 + the later ones), or -1 when the buffer cannot grow (nothing changed).
-int InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, const WCHAR* source,
-                std::uint32_t count);
+// Inserts count characters at offset into room that GrowForInsert made; shifts the later rows
+// of the RealLine. Returns the number of rows adjusted (1 + the later ones).
+std::uint32_t InsertCharsInRoom(DisplayLine* dl, std::uint32_t length, std::uint32_t offset,
+                                const WCHAR* source, std::uint32_t count);
+// GrowForInsert, then InsertCharsInRoom, whose row count goes to *rows when given. ErrNoMemory
+// when the buffer cannot grow (nothing changed).
+[[nodiscard]] ErrorCode InsertChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset,
+                                    const WCHAR* source, std::uint32_t count,
+                                    std::uint32_t* rows = nullptr);
 // Removes count characters at offset; the buffer keeps its size. Returns the rows adjusted.
 int DeleteChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, std::uint32_t count);
 // The text that DeleteChars of `removed` characters and InsertChars of `inserted` ones at each
@@ -105,10 +110,11 @@ int DeleteChars(DisplayLine* dl, std::uint32_t length, std::uint32_t offset, std
 std::uint32_t ReplaceRuns(DisplayLine* dl, std::uint32_t length, const std::uint32_t* at,
                           std::uint32_t count, std::uint32_t removed, const WCHAR* inserted,
                           std::uint32_t insertedCount, std::uint32_t stride);
-// Deletes [a:i, b:j) and joins a's and b's RealLines (giving back room, as GiveBackSpareRoom).
-// Returns the number of rows freed, or -1 when the joined line's buffer cannot grow (nothing
-// changed).
-int DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b, std::uint32_t j);
+// Deletes [a:i, b:j) and joins a's and b's RealLines (giving back room, as GiveBackSpareRoom);
+// the number of rows freed goes to *freed when given. ErrNoMemory when the joined line's buffer
+// cannot grow (nothing changed).
+[[nodiscard]] ErrorCode DeleteRange(DisplayLine* a, std::uint32_t i, DisplayLine* b,
+                                    std::uint32_t j, std::uint32_t* freed = nullptr);
 // An empty RealLine linked after r; none when memory is short.
 RealLine* NewRealLineAfter(RealLine* r);
 // A zero-filled row linked after dl; none when memory is short. The caller fills it in.
@@ -118,9 +124,10 @@ std::uint32_t MergeDisplayLines(DisplayLine* dl);
 // One row per RealLine again; returns the number of RealLines.
 std::uint32_t UnwrapAll(DisplayLine* head);
 // A detached chain of RealLines with one row each from a 0-terminated text (CR, LF, CR LF and
-// LF CR end a line). Returns the RealLines built (0 for an empty text, -1 when memory is short,
-// with nothing left allocated).
-int BuildLinesFromText(const WCHAR* text, DisplayLine** firstDisplay, RealLine** firstReal);
+// LF CR end a line); *lines gets the RealLines built (0 for an empty text). ErrNoMemory when
+// memory is short, with nothing left allocated and no chain.
+[[nodiscard]] ErrorCode BuildLinesFromText(const WCHAR* text, DisplayLine** firstDisplay,
+                                           RealLine** firstReal, std::uint32_t* lines);
 // Frees r and every RealLine after it, buffers included.
 void FreeRealLines(RealLine* r);
 // Frees dl and every row after it (the rows only).
@@ -136,9 +143,9 @@ int LocateOffset(OffsetAnchor* anchor);
 std::uint32_t RangeLength(const DisplayLine* a, std::uint32_t i, const DisplayLine* b,
                           std::uint32_t j);
 // Copies the range with "\r\n" between RealLines and hidden blanks restored, then a 0;
-// destination holds RangeLength + 1 characters. Returns 1.
-int CopyRange(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j,
-              WCHAR* destination);
+// destination holds RangeLength + 1 characters.
+void CopyRange(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j,
+               WCHAR* destination);
 void HideLeadingBlanks(DisplayLine* dl);
 void RestoreLeadingBlanks(DisplayLine* dl);
 

@@ -367,7 +367,7 @@ DisplayLine* WrapLoadedLine(ce::HDC dc, DisplayLine* row) {
     WrapPlan& p = plan;
     if (p.holds != PlanHolds::LoadUnderWay) return row;
     const std::uint32_t length = row->end;
-    if (!(p.settings == CurrentSettings()) || EnsurePositionBuffer(length) != 0) {
+    if (!(p.settings == CurrentSettings()) || EnsurePositionBuffer(length) != ErrNone) {
         p.holds = PlanHolds::LoadGaveUp;
         return row;
     }

@@ -109,8 +109,8 @@ void EditorTest::SetText(const std::u16string& text) {
     Document* d = Doc();
     DisplayLine* first = nullptr;
     RealLine* firstReal = nullptr;
-    int n = BuildLinesFromText(text.c_str(), &first, &firstReal);
-    ASSERT_GE(n, 0);
+    std::uint32_t n = 0;
+    ASSERT_EQ(BuildLinesFromText(text.c_str(), &first, &firstReal, &n), ErrNone);
     if (n == 0) {
         ClearText(d->realHead, d->displayHead);
         n = 1;
@@ -121,7 +121,7 @@ void EditorTest::SetText(const std::u16string& text) {
         first->prev = d->displayHead;
         d->realHead->next = firstReal;
     }
-    d->displayLineCount = static_cast<std::uint32_t>(n);
+    d->displayLineCount = n;
     d->widestIndex = 0;
     d->widestWidth = d->wordWrap ? 0 : FindWidestLine(d->displayHead->next, &d->widestIndex);
     d->modified = 0;

@@ -42,7 +42,7 @@ TEST_F(InvariantsTest, EveryKindOfDamageIsReported) {
          "selection extent"},
         {"stale caret positions", true,
          [](TestDoc& t) {
-             InsertChars(t.d.caret.at.line, 14, 7, u"\t", 1);
+             ASSERT_EQ(InsertChars(t.d.caret.at.line, 14, 7, u"\t", 1), ErrNone);
              t.d.caret.realLineLength = 15;
          },
          "caret positions"},

@@ -102,7 +102,7 @@ TEST_F(LayoutTest, FitCharsMeasuresEvenWithoutAPositionBuffer) {
     EXPECT_EQ(FitChars(nullptr, text.data(), 0, 1000, 0, 4001, nullptr, &w), 499u);
     EXPECT_EQ(w, 4000);
     EXPECT_EQ(editorState.positionBuffer, nullptr);
-    EXPECT_EQ(EnsurePositionBuffer(10), -1);
+    EXPECT_EQ(EnsurePositionBuffer(10), ErrNoMemory);
     EXPECT_EQ(editorState.positionBufferCapacity, 0u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(LayoutTest, WrapForwardReportsTheRowsItProcessed) {
 
     // A row that grew pushes its overflow into the existing next rows and stops at the first
     // one that no longer overflows.
-    InsertChars(doc.Row(1), 10, 3, u"X", 1);
+    ASSERT_EQ(InsertChars(doc.Row(1), 10, 3, u"X", 1), ErrNone);
     EXPECT_EQ(doc.Layout(), "abc|Xdef|ghi|j/xy");
     after = WrapForward(nullptr, doc.Row(1), 24, &count);
     EXPECT_EQ(doc.Layout(), "abc|Xde|fgh|ij/xy");
@@ -180,7 +180,7 @@ TEST_F(LayoutTest, WrapForwardReportsTheRowsItProcessed) {
     EXPECT_EQ(doc.Lines(), "");
 
     // Overflow beyond the last row makes new rows.
-    InsertChars(doc.Row(1), 11, 3, u"YZ", 2);
+    ASSERT_EQ(InsertChars(doc.Row(1), 11, 3, u"YZ", 2), ErrNone);
     after = WrapForward(nullptr, doc.Row(1), 24, &count);
     EXPECT_EQ(doc.Layout(), "abc|YZX|def|ghi|j/xy");
     EXPECT_EQ(count, 4u);

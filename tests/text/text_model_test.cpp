@@ -14,7 +14,7 @@ class TextModelTest : public EditorStateTest {};
 
 std::string Copy(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j) {
     std::u16string out(RangeLength(a, i, b, j) + 1, u'?');
-    EXPECT_EQ(CopyRange(a, i, b, j, out.data()), 1);
+    CopyRange(a, i, b, j, out.data());
     EXPECT_EQ(out.back(), 0) << "the copy is not terminated where RangeLength said";
     return Ascii(out.data(), out.size() - 1);
 }
@@ -22,7 +22,7 @@ std::string Copy(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, st
 TEST_F(TextModelTest, BuildLinesSplitsAtEveryKindOfLineBreak) {
     struct Case {
         const char* text;
-        int lines;
+        std::uint32_t lines;
         const char* layout;
     } cases[] = {
         {"abc", 1, "abc"},     {"\r\n", 2, "/"},
@@ -35,7 +35,9 @@ TEST_F(TextModelTest, BuildLinesSplitsAtEveryKindOfLineBreak) {
         std::u16string t = U(c.text);
         DisplayLine* first;
         RealLine* firstReal;
-        ASSERT_EQ(BuildLinesFromText(t.c_str(), &first, &firstReal), c.lines);
+        std::uint32_t lines = 0;
+        ASSERT_EQ(BuildLinesFromText(t.c_str(), &first, &firstReal, &lines), ErrNone);
+        ASSERT_EQ(lines, c.lines);
         EXPECT_EQ(first->prev, nullptr);
         for (RealLine* r = firstReal; r; r = r->next)
             EXPECT_EQ(r->free, 0u);
@@ -48,7 +50,9 @@ TEST_F(TextModelTest, BuildLinesSplitsAtEveryKindOfLineBreak) {
     }
     DisplayLine* first = reinterpret_cast<DisplayLine*>(1);
     RealLine* firstReal = reinterpret_cast<RealLine*>(1);
-    EXPECT_EQ(BuildLinesFromText(u"", &first, &firstReal), 0);
+    std::uint32_t lines = 1;
+    EXPECT_EQ(BuildLinesFromText(u"", &first, &firstReal, &lines), ErrNone);
+    EXPECT_EQ(lines, 0u);
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(firstReal, nullptr);
 }
@@ -61,13 +65,16 @@ TEST_F(TextModelTest, BuildLinesFailingAnyAllocationLeavesNothingBehind) {
         ce::faults::FailNth(Point::Alloc, n);
         DisplayLine* first;
         RealLine* firstReal;
-        int built = BuildLinesFromText(t.c_str(), &first, &firstReal);
+        std::uint32_t built = 0;
+        const ErrorCode r = BuildLinesFromText(t.c_str(), &first, &firstReal, &built);
         ce::faults::Reset();
-        if (built < 0) {
+        if (r != ErrNone) {
+            EXPECT_EQ(r, ErrNoMemory);
             EXPECT_EQ(first, nullptr);
             EXPECT_EQ(firstReal, nullptr);
+            EXPECT_EQ(built, 0u);
         } else {
-            EXPECT_EQ(built, 4);
+            EXPECT_EQ(built, 4u);
             FreeDisplayLines(first);
             FreeRealLines(firstReal);
         }
@@ -80,7 +87,7 @@ TEST_F(TextModelTest, BufferGrowsInStepsOf24AndNeverShrinks) {
     DisplayLine* row = doc.Row(0);
     RealLine* r = row->line;
     std::u16string x(40, u'x');
-    ASSERT_EQ(InsertChars(row, 3, 3, x.data(), 25), 1);
+    ASSERT_EQ(InsertChars(row, 3, 3, x.data(), 25), ErrNone);
     EXPECT_EQ(r->free, 23u); // two steps of 24, as few as needed
     EXPECT_GE(r->capacity, 3u + 25u + 23u + 1u);
     EXPECT_EQ(doc.Lines(), "");
@@ -88,7 +95,7 @@ TEST_F(TextModelTest, BufferGrowsInStepsOf24AndNeverShrinks) {
     const WCHAR* buffer = r->text;
     EXPECT_EQ(DeleteChars(row, 28, 0, 10), 1);
     EXPECT_EQ(r->free, 33u);
-    EXPECT_EQ(InsertChars(row, 18, 18, x.data(), 33), 1);
+    EXPECT_EQ(InsertChars(row, 18, 18, x.data(), 33), ErrNone);
     EXPECT_EQ(r->text, buffer) << "room freed by a deletion was not reused";
     EXPECT_EQ(r->free, 0u);
     EXPECT_EQ(doc.Layout(), "xxxxxxxxxxxxxxxxxx" + std::string(33, 'x'));
@@ -103,7 +110,7 @@ TEST_F(TextModelTest, SpareCountDoesNotWrapAfterLongDeletions) {
     EXPECT_EQ(row->line->free, 70000u);
     const WCHAR* buffer = row->line->text;
     std::u16string y(60000, u'y');
-    EXPECT_EQ(InsertChars(row, 0, 0, y.data(), 60000), 1);
+    EXPECT_EQ(InsertChars(row, 0, 0, y.data(), 60000), ErrNone);
     EXPECT_EQ(row->line->text, buffer);
     EXPECT_EQ(row->line->free, 10000u);
     EXPECT_EQ(doc.Lines(), "");
@@ -113,7 +120,9 @@ TEST_F(TextModelTest, InsertAndDeleteShiftTheLaterRowsOfTheRealLine) {
     TestDoc doc("abcdef\nxy", true);
     doc.Cut(0, {2, 4});
     ASSERT_EQ(doc.Layout(), "ab|cd|ef/xy");
-    EXPECT_EQ(InsertChars(doc.Row(0), 6, 1, u"XY", 2), 3);
+    std::uint32_t rows = 0;
+    EXPECT_EQ(InsertChars(doc.Row(0), 6, 1, u"XY", 2, &rows), ErrNone);
+    EXPECT_EQ(rows, 3u);
     EXPECT_EQ(doc.Layout(), "aXYb|cd|ef/xy");
     EXPECT_EQ(doc.Lines(), "");
     EXPECT_EQ(DeleteChars(doc.Row(1), 8, 4, 1), 2);
@@ -126,7 +135,7 @@ TEST_F(TextModelTest, InsertThatCannotGrowChangesNothing) {
     doc.Cut(0, {1});
     std::u16string x(25, u'x');
     ce::faults::FailNth(Point::Alloc, 1);
-    EXPECT_EQ(InsertChars(doc.Row(0), 3, 1, x.data(), 25), -1);
+    EXPECT_EQ(InsertChars(doc.Row(0), 3, 1, x.data(), 25), ErrNoMemory);
     EXPECT_EQ(doc.Layout(), "a|bc/de");
     EXPECT_EQ(doc.Row(0)->line->free, 0u);
     EXPECT_EQ(doc.Lines(), "");
@@ -138,7 +147,7 @@ TEST_F(TextModelTest, DeleteRange) {
         const char* text;
         std::vector<std::uint32_t> cuts0, cuts1; // rows of the first two RealLines
         std::uint32_t a, i, b, j;                // rows and offsets
-        int freed;
+        std::uint32_t freed;
         const char* layout;
     } cases[] = {
         {"within one row", "hello world", {}, {}, 0, 2, 0, 5, 0, "he world"},
@@ -153,9 +162,10 @@ TEST_F(TextModelTest, DeleteRange) {
         TestDoc doc(c.text, true);
         if (!c.cuts1.empty()) doc.Cut(1, c.cuts1);
         if (!c.cuts0.empty()) doc.Cut(0, c.cuts0);
-        int freed = DeleteRange(doc.Row(c.a), c.i, doc.Row(c.b), c.j);
+        std::uint32_t freed = 99;
+        EXPECT_EQ(DeleteRange(doc.Row(c.a), c.i, doc.Row(c.b), c.j, &freed), ErrNone);
         EXPECT_EQ(freed, c.freed);
-        doc.d.displayLineCount -= static_cast<std::uint32_t>(freed);
+        doc.d.displayLineCount -= freed;
         EXPECT_EQ(doc.Layout(), c.layout);
         EXPECT_EQ(doc.Lines(), "");
     }
@@ -164,13 +174,15 @@ TEST_F(TextModelTest, DeleteRange) {
 TEST_F(TextModelTest, DeleteRangeThatCannotJoinChangesNothing) {
     TestDoc doc("abc\ndefghij\nxyz");
     ce::faults::FailNth(Point::Alloc, 1);
-    EXPECT_EQ(DeleteRange(doc.Row(0), 3, doc.Row(1), 0), -1);
+    EXPECT_EQ(DeleteRange(doc.Row(0), 3, doc.Row(1), 0), ErrNoMemory);
     EXPECT_EQ(doc.Layout(), "abc/defghij/xyz");
     EXPECT_EQ(doc.Real(0)->free, 0u);
     ce::faults::Reset();
 
     // Once the buffer can grow the same deletion joins, growing it as an insertion would.
-    EXPECT_EQ(DeleteRange(doc.Row(0), 3, doc.Row(1), 0), 1);
+    std::uint32_t freed = 0;
+    EXPECT_EQ(DeleteRange(doc.Row(0), 3, doc.Row(1), 0, &freed), ErrNone);
+    EXPECT_EQ(freed, 1u);
     --doc.d.displayLineCount;
     EXPECT_EQ(doc.Layout(), "abcdefghij/xyz");
     EXPECT_EQ(doc.Real(0)->free, 24u - 7u);
@@ -178,7 +190,8 @@ TEST_F(TextModelTest, DeleteRangeThatCannotJoinChangesNothing) {
 
     // A join that fits the room the deletion frees needs no memory at all.
     long calls = ce::faults::Calls(Point::Alloc);
-    EXPECT_EQ(DeleteRange(doc.Row(0), 1, doc.Row(1), 1), 1);
+    EXPECT_EQ(DeleteRange(doc.Row(0), 1, doc.Row(1), 1, &freed), ErrNone);
+    EXPECT_EQ(freed, 1u);
     EXPECT_EQ(ce::faults::Calls(Point::Alloc), calls);
 }
 
@@ -355,9 +368,11 @@ TEST_F(TextModelTest, RandomEditsMatchAStringModel) {
             for (std::uint32_t k = random(30); k > 0; --k)
                 s += u"ab cd\tx"[random(7)];
             model.insert(at(ra, i), s);
-            ASSERT_GE(InsertChars(a, RealLineLength(a), i, s.data(),
-                                  static_cast<std::uint32_t>(s.size())),
-                      1);
+            std::uint32_t adjusted = 0;
+            ASSERT_EQ(InsertChars(a, RealLineLength(a), i, s.data(),
+                                  static_cast<std::uint32_t>(s.size()), &adjusted),
+                      ErrNone);
+            ASSERT_GE(adjusted, 1u);
             break;
         }
         case 1: { // a range, possibly across rows and RealLines
@@ -366,9 +381,9 @@ TEST_F(TextModelTest, RandomEditsMatchAStringModel) {
             std::uint32_t j = b->start + random(b->end - b->start + 1);
             if (rb == ra && j < i) std::swap(i, j);
             model.erase(at(ra, i), at(rb, j) - at(ra, i));
-            int freed = DeleteRange(a, i, b, j);
-            ASSERT_GE(freed, 0);
-            doc.d.displayLineCount -= static_cast<std::uint32_t>(freed);
+            std::uint32_t freed = 0;
+            ASSERT_EQ(DeleteRange(a, i, b, j, &freed), ErrNone);
+            doc.d.displayLineCount -= freed;
             break;
         }
         case 2: { // characters inside one row

@@ -52,15 +52,15 @@ public:
         d.wordWrap = wrap ? 1 : 0;
         DisplayLine* first;
         RealLine* firstReal;
-        int n = BuildLinesFromText(t.c_str(), &first, &firstReal);
-        EXPECT_GE(n, 0);
-        if (n <= 0) return;
+        std::uint32_t n = 0;
+        EXPECT_EQ(BuildLinesFromText(t.c_str(), &first, &firstReal, &n), ErrNone);
+        if (n == 0) return;
         FreeDisplayLines(d.displayHead->next);
         FreeRealLines(d.realHead->next);
         d.displayHead->next = first;
         first->prev = d.displayHead;
         d.realHead->next = firstReal;
-        d.displayLineCount = static_cast<std::uint32_t>(n);
+        d.displayLineCount = n;
         d.caret.at = d.top = LinePosition{first, 0, 0};
     }
     ~TestDoc() {

@@ -137,8 +137,9 @@ TEST_F(ViewTest, TextShorterThanTheViewScrollsBackUp) {
         TestDoc doc(Lines(25));
         Show(doc, 240, 160);
         ScrollToLine(&doc.d, &doc.d.caret, &doc.d.top, 15);
-        int freed = DeleteRange(doc.Row(16), 0, doc.Row(24), 0);
-        doc.d.displayLineCount -= static_cast<std::uint32_t>(freed);
+        std::uint32_t freed = 0;
+        ASSERT_EQ(DeleteRange(doc.Row(16), 0, doc.Row(24), 0, &freed), ErrNone);
+        doc.d.displayLineCount -= freed;
         EXPECT_EQ(UpdateScrollBars(&doc.d, &doc.d.caret, &doc.d.top), -7);
         EXPECT_EQ(doc.d.top.lineIndex, 8u);
         EXPECT_EQ(Check(doc), "");
@@ -146,8 +147,9 @@ TEST_F(ViewTest, TextShorterThanTheViewScrollsBackUp) {
     TestDoc doc(Lines(25));
     Show(doc, 240, 160);
     ScrollToLine(&doc.d, &doc.d.caret, &doc.d.top, 3);
-    int freed = DeleteRange(doc.Row(5), 0, doc.Row(24), 0);
-    doc.d.displayLineCount -= static_cast<std::uint32_t>(freed);
+    std::uint32_t freed = 0;
+    ASSERT_EQ(DeleteRange(doc.Row(5), 0, doc.Row(24), 0, &freed), ErrNone);
+    doc.d.displayLineCount -= freed;
     EXPECT_EQ(UpdateScrollBars(&doc.d, &doc.d.caret, &doc.d.top), -3);
     EXPECT_EQ(doc.d.top.lineIndex, 0u);
     EXPECT_EQ(doc.d.vScrollMax, 0u);
