@@ -9,6 +9,7 @@
 #include "platform/wcrt.h"
 #include "platform/win.h"
 #include "text/editor_dc.h"
+#include "text/growth.h"
 #include "text/layout.h"
 #include "text/text_model.h"
 #include "text/undo.h"
@@ -328,17 +329,9 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
             for (std::uint32_t from = 0;;) {
                 const std::uint32_t k = ScanForward(text, from, length, pattern, before);
                 if (k == length) break;
-                if (n == foundCapacity) {
-                    const std::uint32_t grown = foundCapacity ? foundCapacity * 2 : 64;
-                    void* p =
-                        found ? ce::LocalReAlloc(found, grown * sizeof *found, ce::LMEM_MOVEABLE)
-                              : ce::LocalAlloc(ce::LMEM_FIXED, grown * sizeof *found);
-                    if (!p) {
-                        outOfMemory = true;
-                        break;
-                    }
-                    found = static_cast<std::uint32_t*>(p);
-                    foundCapacity = grown;
+                if (!GrowArray(found, foundCapacity, std::uint64_t{n} + 1, 64)) {
+                    outOfMemory = true;
+                    break;
                 }
                 found[n++] = k;
                 // The replacement is not searched again; what now stands left of the rest of the

@@ -4,6 +4,7 @@
 #include "platform/kernel.h"
 #include "platform/win.h"
 #include "text/editor_message.h"
+#include "text/growth.h"
 #include "text/layout.h"
 #include "text/selection_span.h"
 #include "text/text_model.h"
@@ -38,13 +39,8 @@ void FillBackground(ce::HDC dc, std::int64_t x0, std::int64_t y0, std::int64_t x
 }
 
 bool GrowSegments(DrawSegment** segments, std::uint32_t* capacity, std::uint32_t by) {
-    std::uint64_t wanted = static_cast<std::uint64_t>(*capacity) + by;
-    if (wanted > UINT32_MAX / sizeof(DrawSegment)) return false;
-    std::size_t bytes = static_cast<std::size_t>(wanted) * sizeof(DrawSegment);
-    void* grown = *segments ? ce::LocalReAlloc(*segments, bytes, ce::LMEM_MOVEABLE)
-                            : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
-    if (!grown) return false;
-    *segments = static_cast<DrawSegment*>(grown);
+    const std::uint64_t wanted = std::uint64_t{*capacity} + by;
+    if (wanted > UINT32_MAX / sizeof(DrawSegment) || !ResizeArray(*segments, wanted)) return false;
     *capacity = static_cast<std::uint32_t>(wanted);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "text/undo.h"
 
 #include "platform/kernel.h"
+#include "text/growth.h"
 #include "text/text_model.h"
 
 #include <algorithm>
@@ -43,12 +44,6 @@ WCHAR* CopyString(const WCHAR* s) {
     auto* copy = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, n * sizeof(WCHAR)));
     if (copy) std::memcpy(copy, s, n * sizeof(WCHAR));
     return copy;
-}
-
-// The block grown to `bytes` (a new one when there is none yet), or none when memory is short.
-void* Grown(void* block, std::size_t bytes) {
-    return block ? ce::LocalReAlloc(block, bytes, ce::LMEM_MOVEABLE)
-                 : ce::LocalAlloc(ce::LMEM_FIXED, bytes);
 }
 
 } // namespace
@@ -159,19 +154,10 @@ int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
     const std::size_t fl = keepsTexts ? std::char_traits<WCHAR>::length(ra->findText) : 0;
     if (r.offset == r.realLineIndex) {
         std::uint32_t capacity = r.realLineIndex ? r.realLineIndex * 3 / 2 : FirstReplaceCapacity;
-        void* grown = Grown(ra->positions, std::size_t{capacity} * sizeof(ReplacePosition));
-        if (!grown) {
+        if (!ResizeArray(ra->positions, capacity) ||
+            (ra->originals && !ResizeArray(ra->originals, std::uint64_t{capacity} * fl))) {
             ClearHistory(h);
             return 0;
-        }
-        ra->positions = static_cast<ReplacePosition*>(grown);
-        if (ra->originals) {
-            grown = Grown(ra->originals, std::size_t{capacity} * fl * sizeof(WCHAR));
-            if (!grown) {
-                ClearHistory(h);
-                return 0;
-            }
-            ra->originals = static_cast<WCHAR*>(grown);
         }
         r.realLineIndex = capacity;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/kernel.h"
 #include "text/editor_dc.h"
+#include "text/growth.h"
 #include "text/layout.h"
 #include "text/line_alloc.h"
 #include "text/text_model.h"
@@ -69,19 +70,8 @@ void Clear() {
     plan = WrapPlan{};
 }
 
-// Room for `more` entries after `count` in a growable array; false when memory is short.
-template <class T> bool Grow(T*& data, std::size_t count, std::size_t& capacity, std::size_t more) {
-    if (count + more <= capacity) return true;
-    std::size_t grown = capacity ? capacity * 2 : 16384;
-    while (grown < count + more)
-        grown *= 2;
-    void* q = data ? ce::LocalReAlloc(data, grown * sizeof(T), ce::LMEM_MOVEABLE)
-                   : ce::LocalAlloc(ce::LMEM_FIXED, grown * sizeof(T));
-    if (!q) return false;
-    data = static_cast<T*>(q);
-    capacity = grown;
-    return true;
-}
+// The first capacity of the plan's arrays, which hold an entry for every row of a load.
+constexpr std::size_t PlanArrayStart = 16384;
 
 // What the narrowing pass at maxWidth (WrapForward on every row in turn) makes of the rows of
 // a RealLine of `length` characters that start at 0 and at starts[at .. at + *rows - 1), whose
@@ -109,7 +99,7 @@ bool NarrowStarts(ce::HDC dc, const WCHAR* text, std::uint32_t length, std::int3
         std::uint32_t cur = i;
         while (b < end(cur)) {
             if (cur + 1 == *rows) {
-                if (!Grow(starts, count, capacity, 1)) {
+                if (!GrowArray(starts, capacity, count + 1, PlanArrayStart)) {
                     *failed = true;
                     return false;
                 }
@@ -133,7 +123,7 @@ bool PlanLine(ce::HDC dc, DisplayLine* first, std::uint32_t n, std::uint32_t len
               std::int32_t* e) {
     WrapPlan& p = plan;
     const std::size_t at = p.startCount;
-    if (!Grow(p.starts, p.startCount, p.startCapacity, n)) return false;
+    if (!GrowArray(p.starts, p.startCapacity, p.startCount + n, PlanArrayStart)) return false;
     std::uint32_t rows = 0;
     for (const DisplayLine* row = first->next; ++rows < n; row = row->next)
         p.starts[p.startCount++] = row->start;
@@ -145,7 +135,7 @@ bool PlanLine(ce::HDC dc, DisplayLine* first, std::uint32_t n, std::uint32_t len
         p.startCount = at;
         return true;
     }
-    if (!Grow(p.lines, p.lineCount, p.lineCapacity, 1)) return false;
+    if (!GrowArray(p.lines, p.lineCapacity, p.lineCount + 1, PlanArrayStart)) return false;
     p.lines[p.lineCount++] = PlannedLine{first, n, rows, static_cast<std::uint32_t>(at), length};
     return true;
 }
@@ -378,7 +368,7 @@ DisplayLine* WrapLoadedLine(ce::HDC dc, DisplayLine* row) {
     std::size_t count = 0;
     for (std::uint32_t b = RowBreak(dc, text, 0, length, e, p.width); b < length;
          b = RowBreak(dc, text, b, length, e + b, p.width)) {
-        if (!Grow(p.starts, count, p.startCapacity, 1)) {
+        if (!GrowArray(p.starts, p.startCapacity, count + 1, PlanArrayStart)) {
             p.holds = PlanHolds::LoadGaveUp;
             return row;
         }
