@@ -120,4 +120,22 @@ void SettleInactiveSelection(Document* d) {
     s.anchorOffset = s.extentOffset = d->caret.offset;
 }
 
+LineRewrite::LineRewrite(Document* d, TextPosition* c, LinePosition* t)
+    : d_(d), c_(c), t_(t), caret_{&c->at, c->offset, 0}, top_{t, t->line->start, 0} {
+    RewindToRealLineStart(&caret_);
+    RewindToRealLineStart(&top_);
+}
+
+void LineRewrite::Finish(DisplayLine* head) {
+    LocateOffset(&top_);
+    t_->lineIndex = CountDisplayLines(head->next, t_->line);
+    if (!LocateOffset(&caret_)) c_->offset = c_->at.line->end;
+    c_->at.lineIndex = CountDisplayLines(head->next, c_->at.line);
+    // On a hidden blank that begins a row the caret stands at the end of the row before, or the
+    // caret's report would move it past the blank.
+    KeepCaretBeforeHiddenBlank(d_, c_);
+    UpdateCaretX(d_, c_);
+    EnsureCaretVisible(d_, c_, t_);
+}
+
 } // namespace wf

@@ -2,7 +2,10 @@
 // RealLine, and keeping the view's first row and an unused Selection valid across an edit.
 #pragma once
 
+#include "platform/types.h"
 #include "records/editor_state.h"
+#include "text/layout.h"
+#include "text/text_model.h"
 
 #include <cstdint>
 
@@ -111,5 +114,45 @@ void HoldCaretAt(Document* d, TextPosition* c, std::uint32_t offset);
 // Puts the ends of an inactive Selection at the caret: after an edit their rows may be gone,
 // and Shift (which extends from the anchor) must start from a row that exists.
 void SettleInactiveSelection(Document* d);
+
+// Rewriting whole RealLines in place, as replace all and its undo and redo do: the caret and
+// the first visible row keep their places in the text, and a RealLine is one row while its text
+// is rewritten, wrapped again (or measured for the widest row, without word wrap) after.
+class LineRewrite {
+public:
+    LineRewrite(Document* d, TextPosition* c, LinePosition* t);
+    // Folds the rows of the RealLine that begins at row into row.
+    void Open(DisplayLine* row) {
+        if (d_->wordWrap) d_->displayLineCount -= MergeDisplayLines(row);
+    }
+    // After the RealLine at row (number realIndex) became `length` characters long: wraps it
+    // again or raises the widest row. Returns the first row of the next RealLine, or none.
+    DisplayLine* Close(ce::HDC dc, DisplayLine* row, std::uint32_t length,
+                       std::uint32_t realIndex) {
+        if (!d_->wordWrap) {
+            // Without word wrap a RealLine is one row: its index is the row's.
+            RaiseWidest(d_, TextWidth(dc, row->line->text, 0, length, nullptr), realIndex);
+            return row->next;
+        }
+        std::uint32_t rows = 0;
+        DisplayLine* next = WrapForward(dc, row, WrapWidth(d_), &rows);
+        d_->displayLineCount += rows - 1;
+        return next;
+    }
+    // Once every line is rewritten: the first row and the caret found again (a caret on a hidden
+    // blank at a row start stays before it), the caret's x measured and the caret brought into
+    // view.
+    void Finish(DisplayLine* head);
+
+    LineRewrite(const LineRewrite&) = delete;
+    LineRewrite& operator=(const LineRewrite&) = delete;
+
+private:
+    Document* d_;
+    TextPosition* c_;
+    LinePosition* t_;
+    OffsetAnchor caret_;
+    OffsetAnchor top_;
+};
 
 } // namespace wf

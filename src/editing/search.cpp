@@ -46,11 +46,12 @@ std::uint32_t PatternLength(const WCHAR* text) {
     return text ? static_cast<std::uint32_t>(ce::wcslen(text)) : 0;
 }
 
-// The first row of the RealLine after dl's, or none.
-DisplayLine* NextRealLineRow(DisplayLine* dl, std::uint32_t* lineIndex) {
+// The first row of the RealLine after dl's, or none; *lineIndex, when given, counts the rows
+// passed.
+DisplayLine* NextRealLineRow(DisplayLine* dl, std::uint32_t* lineIndex = nullptr) {
     do {
         dl = dl->next;
-        ++*lineIndex;
+        if (lineIndex) ++*lineIndex;
     } while (dl && IsContinuation(dl));
     return dl;
 }
@@ -305,10 +306,7 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
     if (!PreparePattern(q->findText, fl, MatchModeOf(q->flags), false, &pattern)) return 0;
     const bool matchCase = (q->flags & FIND_MATCH_CASE) != 0;
 
-    OffsetAnchor caretAnchor{&c->at, c->offset, 0};
-    RewindToRealLineStart(&caretAnchor);
-    OffsetAnchor topAnchor{t, t->line->start, 0};
-    RewindToRealLineStart(&topAnchor);
+    LineRewrite rewrite(d, c, t);
     UndoBeginReplaceAll(q->findText, replacement);
 
     std::uint32_t count = 0;
@@ -316,7 +314,6 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
         EditorDC dc(nullptr);
         bool outOfMemory = false;
         std::uint32_t realIndex = 0;
-        std::uint32_t lineIndex = 0;
         // The matches of one RealLine, found in its text as it was and then replaced in one
         // pass: a match-by-match edit would move the rest of a long line once per match.
         std::uint32_t* found = nullptr;
@@ -329,7 +326,7 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
             for (std::uint32_t from = 0;;) {
                 const std::uint32_t k = ScanForward(text, from, length, pattern, before);
                 if (k == length) break;
-                if (!GrowArray(found, foundCapacity, std::uint64_t{n} + 1, 64)) {
+                if (n == foundCapacity && !GrowArray(found, foundCapacity, n + 1, 64)) {
                     outOfMemory = true;
                     break;
                 }
@@ -340,52 +337,34 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
                 before = rl > 0 ? replacement[rl - 1] : k > from ? text[k - 1] : before;
                 from = k + fl;
             }
-            const bool changed = n > 0 && !outOfMemory;
-            if (changed) {
-                if (d->wordWrap) d->displayLineCount -= MergeDisplayLines(row);
-                // Room first, so that a replacement never stops halfway.
-                if (rl > fl &&
-                    !ReserveRoom(row->line, length,
-                                 static_cast<std::uint32_t>(std::uint64_t{n} * (rl - fl)))) {
-                    outOfMemory = true;
-                } else {
-                    // Recorded before the text goes: a match that ignored case keeps the
-                    // user's own text for undo.
-                    const WCHAR* merged = row->line->text;
-                    for (std::uint32_t j = 0; j < n; ++j)
-                        UndoAddReplacePosition(
-                            realIndex,
-                            static_cast<std::uint32_t>(found[j] + std::int64_t{j} * (rl - fl)),
-                            matchCase ? nullptr : merged + found[j]);
-                    length = ReplaceRuns(row, length, found, n, fl, replacement, rl, 0);
-                    count += n;
-                }
-            }
-            if (changed && d->wordWrap) {
-                std::uint32_t rows = 0;
-                DisplayLine* next = WrapForward(dc, row, WrapWidth(d), &rows);
-                d->displayLineCount += rows - 1;
-                lineIndex += rows;
-                row = next;
+            if (n == 0 || outOfMemory) {
+                row = NextRealLineRow(row);
                 continue;
             }
-            if (changed)
-                RaiseWidest(d, TextWidth(dc, row->line->text, 0, length, nullptr), realIndex);
-            row = NextRealLineRow(row, &lineIndex);
+            rewrite.Open(row);
+            // Room first, so that a replacement never stops halfway.
+            if (rl > fl && !ReserveRoom(row->line, length,
+                                        static_cast<std::uint32_t>(std::uint64_t{n} * (rl - fl)))) {
+                outOfMemory = true;
+            } else {
+                // Recorded before the text goes: a match that ignored case keeps the user's own
+                // text for undo.
+                const WCHAR* merged = row->line->text;
+                for (std::uint32_t j = 0; j < n; ++j)
+                    UndoAddReplacePosition(
+                        realIndex,
+                        static_cast<std::uint32_t>(found[j] + std::int64_t{j} * (rl - fl)),
+                        matchCase ? nullptr : merged + found[j]);
+                length = ReplaceRuns(row, length, found, n, fl, replacement, rl, 0);
+                count += n;
+            }
+            row = rewrite.Close(dc, row, length, realIndex);
         }
         ce::LocalFree(found);
     }
     FreePattern(&pattern);
 
-    LocateOffset(&topAnchor);
-    t->lineIndex = CountDisplayLines(head->next, t->line);
-    if (!LocateOffset(&caretAnchor)) c->offset = c->at.line->end;
-    c->at.lineIndex = CountDisplayLines(head->next, c->at.line);
-    // Its place is kept in the text: on a hidden blank that begins a row it stands at the end of
-    // the row before, or the caret's report below would move it past the blank.
-    KeepCaretBeforeHiddenBlank(d, c);
-    UpdateCaretX(d, c);
-    EnsureCaretVisible(d, c, t);
+    rewrite.Finish(head);
     UpdateScrollBars(d, c, t);
     UndoCommit();
     ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);

@@ -322,10 +322,7 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
     }
 
     c->flags |= CaretWasMoved;
-    OffsetAnchor caretAnchor{&c->at, c->offset, 0};
-    RewindToRealLineStart(&caretAnchor);
-    OffsetAnchor topAnchor{t, t->line->start, 0};
-    RewindToRealLineStart(&topAnchor);
+    LineRewrite rewrite(d, c, t);
     {
         EditorDC dc(nullptr);
         // Taking the lines, and the positions in each, from the last to the first when undoing
@@ -333,7 +330,7 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
         for (std::uint32_t n = 0; n < lineCount; ++n) {
             const ReplacedLine& line = lines[backwards ? lineCount - 1 - n : n];
             DisplayLine* row = line.row;
-            if (d->wordWrap) d->displayLineCount -= MergeDisplayLines(row);
+            rewrite.Open(row);
             std::uint32_t length = row->end;
             // The offsets in the text as it is now: undoing, the recorded ones; redoing, the
             // recorded ones less what the earlier replacements of the line added.
@@ -349,27 +346,13 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
             else
                 length = ReplaceRuns(row, length, at, runs, removeLength, ra->replaceText,
                                      insertLength, 0);
-            if (d->wordWrap) {
-                std::uint32_t rows;
-                WrapForward(dc, row, WrapWidth(d), &rows);
-                d->displayLineCount += rows - 1;
-            } else {
-                // Without word wrap a RealLine is one row: its index is the row's.
-                RaiseWidest(d, TextWidth(dc, row->line->text, 0, length, nullptr),
-                            pos[line.from].realLineIndex);
-            }
+            rewrite.Close(dc, row, length, pos[line.from].realLineIndex);
         }
     }
     ce::LocalFree(lines);
     ce::LocalFree(at);
 
-    LocateOffset(&topAnchor);
-    t->lineIndex = CountDisplayLines(head->next, t->line);
-    if (!LocateOffset(&caretAnchor)) c->offset = c->at.line->end;
-    c->at.lineIndex = CountDisplayLines(head->next, c->at.line);
-    KeepCaretBeforeHiddenBlank(d, c);
-    UpdateCaretX(d, c);
-    EnsureCaretVisible(d, c, t);
+    rewrite.Finish(head);
     const std::uint32_t offset = c->offset;
     UpdateScrollBars(d, c, t);
     HoldCaretAt(d, c, offset);
