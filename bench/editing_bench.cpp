@@ -16,12 +16,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
 using namespace wf;
+
+// An edit of the benchmark that fails would leave the figures meaningless.
+void Must(ErrorCode e) {
+    if (e != ErrNone) std::abort();
+}
 
 constexpr std::size_t TenMegabytes = 10u * 1024 * 1024;
 
@@ -87,7 +93,7 @@ public:
         editorState.displayHead = d.displayHead;
         editorState.realHead = d.realHead;
         editorState.undo = &d.undo;
-        InsertTextAtCaret(&d, &d.caret, &d.top, text.c_str());
+        Must(InsertTextAtCaret(&d, &d.caret, &d.top, text.c_str()));
         ClearHistory(&d.undo);
         d.caret.at = d.top = LinePosition{d.displayHead->next, 0, 0};
         d.caret.offset = 0;
@@ -113,7 +119,7 @@ void BM_PasteTenMegabytesOfLines(benchmark::State& state) {
             Doc doc(u"first line\r\nsecond line", state.range(0) != 0);
             doc.d.caret.offset = 5;
             state.ResumeTiming();
-            InsertTextAtCaret(&doc.d, &doc.d.caret, &doc.d.top, block.c_str());
+            Must(InsertTextAtCaret(&doc.d, &doc.d.caret, &doc.d.top, block.c_str()));
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -140,7 +146,7 @@ void BM_DeleteUndoRedoTenMegabytes(benchmark::State& state) {
             d.selection.extentOffset = last->end > last->start ? last->end - 1 : last->end;
             d.selection.active = 1;
             state.ResumeTiming();
-            DeleteSelection(&d, &d.caret, &d.selection, &d.top);
+            Must(DeleteSelection(&d, &d.caret, &d.selection, &d.top));
             Undo(&d, &d.caret, &d.top, &d.selection, d.displayHead);
             Redo(&d, &d.caret, &d.top, &d.selection, d.displayHead);
             state.PauseTiming();
@@ -159,8 +165,8 @@ void BM_TypeAndEraseAtTheStartOfAWrappedLine(benchmark::State& state) {
     Doc doc(line, true);
     Document& d = doc.d;
     for (auto _ : state) {
-        InsertCharAtCaret(&d, &d.caret, &d.top, u'x');
-        BackspaceAtCaret(&d, &d.caret, &d.top);
+        Must(InsertCharAtCaret(&d, &d.caret, &d.top, u'x'));
+        Must(BackspaceAtCaret(&d, &d.caret, &d.top));
     }
 }
 BENCHMARK(BM_TypeAndEraseAtTheStartOfAWrappedLine)->Unit(benchmark::kMicrosecond);

@@ -40,9 +40,9 @@ void ReplaceHiddenBlankCodes(DisplayLine* first) {
 
 } // namespace
 
-int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLine* first,
-                       RealLine* firstReal, std::uint32_t k) {
-    if (k == 0 || !first) return 0;
+ErrorCode InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLine* first,
+                             RealLine* firstReal, std::uint32_t k) {
+    if (k == 0 || !first) return ErrNone;
     DisplayLine* last = first;
     while (last->next)
         last = last->next;
@@ -189,10 +189,10 @@ int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLin
     CaretMoved(d, c, t, MovedRight);
     RepaintBand(d, band);
     SettleInactiveSelection(d);
-    return 0;
+    return ErrNone;
 }
 
-int InsertTextAtCaret(Document* d, TextPosition* c, LinePosition* t, const WCHAR* text) {
+ErrorCode InsertTextAtCaret(Document* d, TextPosition* c, LinePosition* t, const WCHAR* text) {
     if (!text) return ErrNoArgument;
     DisplayLine* first;
     RealLine* firstReal;
@@ -201,9 +201,9 @@ int InsertTextAtCaret(Document* d, TextPosition* c, LinePosition* t, const WCHAR
     return InsertLinesAtCaret(d, c, t, first, firstReal, k);
 }
 
-int PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t) {
-    if (!ce::IsClipboardFormatAvailable(ce::CF_UNICODETEXT)) return 0;
-    if (!ce::OpenClipboard(editorState.window)) return 0;
+ErrorCode PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t) {
+    if (!ce::IsClipboardFormatAvailable(ce::CF_UNICODETEXT)) return ErrNone;
+    if (!ce::OpenClipboard(editorState.window)) return ErrNone;
     DisplayLine* first = nullptr;
     RealLine* firstReal = nullptr;
     std::uint32_t k = 0;
@@ -216,8 +216,9 @@ int PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t) {
     return InsertLinesAtCaret(d, c, t, first, firstReal, k);
 }
 
-int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, std::uint32_t ao,
-                         const LinePosition* b, std::uint32_t bo, Band* band) {
+ErrorCode DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a,
+                               std::uint32_t ao, const LinePosition* b, std::uint32_t bo,
+                               Band* band) {
     // A's RealLine survives; a place in it is kept across the reflow to measure the band.
     LinePosition kept = *a;
     OffsetAnchor keptAnchor{&kept, ao, 0};
@@ -300,10 +301,10 @@ int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, st
         band->bottom = std::min<std::int64_t>(
             d->clientHeight, RowY(&kept, t) + RowsToRealLineEnd(kept.line) * LineHeight());
     }
-    return 0;
+    return ErrNone;
 }
 
-int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t) {
+ErrorCode DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t) {
     LinePosition first, last;
     std::uint32_t firstOffset, lastOffset;
     OrderSelection(s, &first, &last, &firstOffset, &lastOffset);
@@ -322,7 +323,7 @@ int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t)
         RewindToRealLineStart(&caretAnchor);
         recorded =
             UndoSetRangeText(first.line, firstOffset, last.line, lastOffset, UndoDeleteBlock) != 0;
-        if (DeleteRangeAndReflow(d, t, &first, firstOffset, &last, lastOffset, &band) != 0) {
+        if (DeleteRangeAndReflow(d, t, &first, firstOffset, &last, lastOffset, &band) != ErrNone) {
             // Nothing was deleted: the caret stands at the Selection's start, which stays.
             LocateOffset(&caretAnchor);
             UpdateCaretX(d, c);
@@ -349,7 +350,7 @@ int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t)
     RepaintBand(d, band);
     CaretMoved(d, c, t, MovedRight);
     SettleInactiveSelection(d);
-    return 0;
+    return ErrNone;
 }
 
 WCHAR* GetSelectedText(const Selection* s) {
@@ -388,40 +389,40 @@ int CopySelectionToClipboard(const Selection* s) {
     return 1;
 }
 
-int HandleCopy() {
-    if (!editorState.selection->active) return 0;
-    return CopySelectionToClipboard(editorState.selection) ? 0 : ErrCopy;
+ErrorCode HandleCopy() {
+    if (!editorState.selection->active) return ErrNone;
+    return CopySelectionToClipboard(editorState.selection) ? ErrNone : ErrCopy;
 }
 
-int HandleCut() {
+ErrorCode HandleCut() {
     EditorState& e = editorState;
-    if (!e.selection->active) return 0;
+    if (!e.selection->active) return ErrNone;
     if (!CopySelectionToClipboard(e.selection)) return ErrCopy;
     return DeleteSelection(e.document, e.caret, e.selection, e.top);
 }
 
-int HandlePaste() {
+ErrorCode HandlePaste() {
     EditorState& e = editorState;
     if (e.selection->active) {
-        if (int r = DeleteSelection(e.document, e.caret, e.selection, e.top)) return r;
+        if (ErrorCode r = DeleteSelection(e.document, e.caret, e.selection, e.top)) return r;
     } else {
         EnsureCaretVisible(e.document, e.caret, e.top);
     }
     return PasteFromClipboard(e.document, e.caret, e.top);
 }
 
-int HandleDelete() {
+ErrorCode HandleDelete() {
     EditorState& e = editorState;
     if (DropSelectionOfNothing(e.document, e.caret, e.selection, e.top))
         return DeleteSelection(e.document, e.caret, e.selection, e.top);
     return BackspaceAtCaret(e.document, e.caret, e.top);
 }
 
-int HandleInsertText(const WCHAR* text, bool deleteSelection) {
+ErrorCode HandleInsertText(const WCHAR* text, bool deleteSelection) {
     EditorState& e = editorState;
     if (e.selection->active) {
         if (deleteSelection) {
-            if (int r = DeleteSelection(e.document, e.caret, e.selection, e.top)) return r;
+            if (ErrorCode r = DeleteSelection(e.document, e.caret, e.selection, e.top)) return r;
         } else {
             SaveSelection(e.selection);
             SetSelectionExtent(e.selection, &e.caret->at, e.caret->offset, 0);
@@ -431,10 +432,10 @@ int HandleInsertText(const WCHAR* text, bool deleteSelection) {
     return InsertTextAtCaret(e.document, e.caret, e.top, text);
 }
 
-int HandleGetSelectedText(WCHAR** out) {
+ErrorCode HandleGetSelectedText(WCHAR** out) {
     if (!out) return ErrNoArgument;
     *out = GetSelectedText(editorState.selection);
-    return 0;
+    return ErrNone;
 }
 
 } // namespace wf

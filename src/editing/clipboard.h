@@ -11,22 +11,26 @@ namespace wf {
 // Links the detached chain (first row, first RealLine, k RealLines of one row each, as
 // BuildLinesFromText makes it) into the text at the caret and puts the caret after it. The
 // chain is consumed in every case. 0, or ErrNoMemory with the text unchanged.
-int InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t, DisplayLine* first,
-                       RealLine* firstReal, std::uint32_t k);
+[[nodiscard]] ErrorCode InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t,
+                                           DisplayLine* first, RealLine* firstReal,
+                                           std::uint32_t k);
 // Inserts a 0-terminated text (CR, LF, CR LF and LF CR end lines). 0, ErrNoArgument for none,
 // ErrNoMemory with the text unchanged.
-int InsertTextAtCaret(Document* d, TextPosition* c, LinePosition* t, const WCHAR* text);
+[[nodiscard]] ErrorCode InsertTextAtCaret(Document* d, TextPosition* c, LinePosition* t,
+                                          const WCHAR* text);
 // Inserts the clipboard's Unicode text; nothing when there is none or it cannot be opened.
 // 0, or ErrNoMemory with the text unchanged.
-int PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t);
+[[nodiscard]] ErrorCode PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t);
 // Deletes the selected text, leaving the caret where it began and the Selection dropped. 0, or
 // ErrNoMemory when the joined line could not grow: the text and the Selection then stay.
-int DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t);
+[[nodiscard]] ErrorCode DeleteSelection(Document* d, TextPosition* c, Selection* s,
+                                        LinePosition* t);
 // Deletes [a:ao, b:bo) and reflows the joined RealLine; *band receives the rows to repaint.
 // 0, or ErrNoMemory with nothing changed.
 struct Band;
-int DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a, std::uint32_t ao,
-                         const LinePosition* b, std::uint32_t bo, Band* band);
+[[nodiscard]] ErrorCode DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a,
+                                             std::uint32_t ao, const LinePosition* b,
+                                             std::uint32_t bo, Band* band);
 // A copy of the selected text with "\r\n" between RealLines, from the runtime's malloc (the
 // caller frees it with free); none when nothing is selected or memory is short.
 WCHAR* GetSelectedText(const Selection* s);
@@ -35,11 +39,12 @@ WCHAR* GetSelectedText(const Selection* s);
 int CopySelectionToClipboard(const Selection* s);
 
 // The editor messages of these commands, on the current Document.
-int HandleCopy();                                              // EDM_COPY: 0 or ErrCopy
-int HandleCut();                                               // EDM_CUT: 0 or ErrCopy
-int HandlePaste();                                             // EDM_PASTE
-int HandleDelete();                                            // EDM_DELETE
-int HandleInsertText(const WCHAR* text, bool deleteSelection); // EDM_INSERT_TEXT
-int HandleGetSelectedText(WCHAR** out);                        // EDM_GET_SELECTED_TEXT
+[[nodiscard]] ErrorCode HandleCopy();   // EDM_COPY: 0 or ErrCopy
+[[nodiscard]] ErrorCode HandleCut();    // EDM_CUT: 0 or ErrCopy
+[[nodiscard]] ErrorCode HandlePaste();  // EDM_PASTE
+[[nodiscard]] ErrorCode HandleDelete(); // EDM_DELETE
+[[nodiscard]] ErrorCode HandleInsertText(const WCHAR* text,
+                                         bool deleteSelection); // EDM_INSERT_TEXT
+[[nodiscard]] ErrorCode HandleGetSelectedText(WCHAR** out);     // EDM_GET_SELECTED_TEXT
 
 } // namespace wf

@@ -248,11 +248,11 @@ int SelectionEquals(const Selection* s, const WCHAR* x, std::uint32_t findFlags)
     return 1;
 }
 
-int FindNext(const FindRequest* q, Document* d, TextPosition* c, OffsetAnchor* ss, Selection* s,
-             LinePosition* t) {
+ErrorCode FindNext(const FindRequest* q, Document* d, TextPosition* c, OffsetAnchor* ss,
+                   Selection* s, LinePosition* t) {
     const LinePosition caretWas = c->at;
     const std::uint32_t m = PatternLength(q->findText);
-    if (m == 0) return 0;
+    if (m == 0) return ErrNone;
     LinePosition* start = ss->target;
     if (c->flags & CaretWasMoved) {
         *start = c->at;
@@ -291,7 +291,7 @@ int FindNext(const FindRequest* q, Document* d, TextPosition* c, OffsetAnchor* s
     s->anchorOffset = k;
     SetSelectionExtent(s, &end, k + m, 1);
     RedrawSelectionChange(editorState.window, d, t, s, nullptr);
-    return 0;
+    return ErrNone;
 }
 
 std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, LinePosition* t,

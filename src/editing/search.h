@@ -62,8 +62,8 @@ int SelectionEquals(const Selection* s, const WCHAR* x, std::uint32_t findFlags)
 // Finds the next match from the caret (when it moved since the last find) or from where the
 // last find stopped, selects it and puts the caret at its end. 0, ErrNotFound, or ErrSearch
 // when memory is short; nothing changes unless a match is found.
-int FindNext(const FindRequest* q, Document* d, TextPosition* c, OffsetAnchor* ss, Selection* s,
-             LinePosition* t);
+[[nodiscard]] ErrorCode FindNext(const FindRequest* q, Document* d, TextPosition* c,
+                                 OffsetAnchor* ss, Selection* s, LinePosition* t);
 
 // Replaces every match in the Document, from its start, as one undo step; the caret keeps its
 // RealLine and offset (clamped to the line's end). Returns the number of replacements. A

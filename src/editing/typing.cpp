@@ -81,8 +81,9 @@ void ReflowAfterInsert(Document* d, TextPosition* c, LinePosition* t, std::uint3
     }
 }
 
-int JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
-    if (c->at.lineIndex == 0 || !c->at.line->prev->line) return 0; // the very start of the text
+ErrorCode JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
+    if (c->at.lineIndex == 0 || !c->at.line->prev->line)
+        return ErrNone;          // the very start of the text
     DisplayLine* s = c->at.line; // first row of the RealLine B that joins A
     RealLine* b = s->line;
     DisplayLine* p = s->prev; // last row of A
@@ -90,10 +91,10 @@ int JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
     const std::uint32_t lengthA = p->end;
     const std::uint32_t lengthB = RealLineLength(s);
     // Room first, so that nothing has changed when it cannot be had.
-    if (!ReserveRoom(a, lengthA, lengthB)) return -1;
+    if (!ReserveRoom(a, lengthA, lengthB)) return ErrNoMemory;
 
     MoveCaretLeft(d, c, t);
-    if (c->at.line != p || c->offset != lengthA) return 0; // the editor refused the move
+    if (c->at.line != p || c->offset != lengthA) return ErrNone; // the editor refused the move
     // The move may have scrolled the view to A.
     const bool topInB = t->line->line == b;
     TopBelowEdit below(d, t, c->at.realLineIndex + 1);
@@ -159,19 +160,19 @@ int JoinWithPreviousLine(Document* d, TextPosition* c, LinePosition* t) {
     RepaintBand(d, band);
     CaretMoved(d, c, t, MovedLeft);
     SettleInactiveSelection(d);
-    return 0;
+    return ErrNone;
 }
 
 } // namespace
 
-int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
-    if (ch == 0 || ch == u'\r' || ch == u'\n') return 0;
+ErrorCode InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
+    if (ch == 0 || ch == u'\r' || ch == u'\n') return ErrNone;
     ch = AdmittedChar(ch);
     DisplayLine* p = c->at.line;
     const std::uint32_t o = c->offset;
     TopBelowEdit below(d, t, c->at.realLineIndex);
     std::uint32_t n = 0;
-    if (InsertChars(p, c->realLineLength, o, &ch, 1, &n) != ErrNone) return -1;
+    if (InsertChars(p, c->realLineLength, o, &ch, 1, &n) != ErrNone) return ErrNoMemory;
     d->modified = 1;
     c->realLineLength += 1;
     // A blank hidden at the start of the caret's row is no longer at a row start.
@@ -207,10 +208,10 @@ int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch) {
         SmartInputAfterChar(d, c);
         SmartInputFlush(d, c, nullptr);
     }
-    return 0;
+    return ErrNone;
 }
 
-int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
+ErrorCode SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     DisplayLine* row = c->at.line;
     RealLine* real = row->line;
     const std::uint32_t length = c->realLineLength;
@@ -221,7 +222,7 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     RealLine* nextReal = nextRow ? NewRealLineWithText(real->text + o, length - o) : nullptr;
     if (!nextReal) {
         FreeDisplayLine(nextRow);
-        return -1;
+        return ErrNoMemory;
     }
     // Blanks hidden at row starts inside the tail start no row of the new RealLine.
     for (DisplayLine* x = row; x && x->line == real; x = x->next)
@@ -320,23 +321,23 @@ int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
         DropOfferedCaretEdges();
     }
     SettleInactiveSelection(d);
-    return 0;
+    return ErrNone;
 }
 
-int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
+ErrorCode BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     ShiftReleased shift;
     while (c->offset <= c->at.line->start) {
         if (c->offset == 0) return JoinWithPreviousLine(d, c, t);
         // At the start of a continuation row: the end of the previous row is the same place.
         const DisplayLine* before = c->at.line;
         MoveCaretLeft(d, c, t);
-        if (c->at.line == before) return 0; // the editor refused the move
+        if (c->at.line == before) return ErrNone; // the editor refused the move
     }
 
     const std::uint32_t o = c->offset;
     const std::int32_t w = WidthBeforeCaret(c);
     MoveCaretLeft(d, c, t); // the caret now stands before the character to remove
-    if (c->offset != o - 1) return 0;
+    if (c->offset != o - 1) return ErrNone;
     // The character is removed from the row that holds it: at the end of a row (an empty one
     // included) the caret's place is also the start of the next row.
     while (c->offset >= c->at.line->end && c->at.line->next &&
@@ -435,16 +436,17 @@ int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t) {
     RepaintBand(d, band);
     CaretMoved(d, c, t, MovedLeft);
     SettleInactiveSelection(d);
-    return 0;
+    return ErrNone;
 }
 
-int DeleteAtCaret(Document* d, TextPosition* c, LinePosition* t) {
-    if (!c->at.line->next && c->offset >= c->at.line->end) return 0; // the very end of the text
+ErrorCode DeleteAtCaret(Document* d, TextPosition* c, LinePosition* t) {
+    if (!c->at.line->next && c->offset >= c->at.line->end)
+        return ErrNone; // the very end of the text
     ShiftReleased shift;
     const DisplayLine* row = c->at.line;
     const std::uint32_t offset = c->offset;
     MoveCaretBy(d, c, t, 1, MoveForward); // one character, or the line break
-    if (c->at.line == row && c->offset == offset) return 0;
+    if (c->at.line == row && c->offset == offset) return ErrNone;
     return BackspaceAtCaret(d, c, t);
 }
 

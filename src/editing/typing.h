@@ -9,17 +9,18 @@
 
 namespace wf {
 
-// Each returns 0, or -1 when memory was short; the Document and its text are then unchanged.
+// Each returns ErrNone, or ErrNoMemory when memory was short; the Document and its text are
+// then unchanged.
 
 // Inserts ch before the caret and moves the caret past it. CR, LF and 0 are never stored (a
 // RealLine holds no line break); the code units that stand for hidden blanks are stored as
 // U+FFFD. Smart input follows the character unless an undo step is being replayed.
-int InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch);
+[[nodiscard]] ErrorCode InsertCharAtCaret(Document* d, TextPosition* c, LinePosition* t, WCHAR ch);
 // Enter: the rest of the caret's RealLine becomes a new RealLine; the caret goes to its start.
-int SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t);
+[[nodiscard]] ErrorCode SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t);
 // Removes the character before the caret, or joins the caret's RealLine to the previous one.
-int BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t);
+[[nodiscard]] ErrorCode BackspaceAtCaret(Document* d, TextPosition* c, LinePosition* t);
 // Removes the character after the caret, or joins the next RealLine; nothing at the very end.
-int DeleteAtCaret(Document* d, TextPosition* c, LinePosition* t);
+[[nodiscard]] ErrorCode DeleteAtCaret(Document* d, TextPosition* c, LinePosition* t);
 
 } // namespace wf

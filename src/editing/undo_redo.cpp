@@ -113,9 +113,9 @@ int RemoveBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, Dis
     h->recording = 1;
     const bool stored = UndoSetRangeText(c->at.line, c->offset, end.line, r.data2, UndoDeleteBlock);
     h->recording = 0;
-    const int result = DeleteSelection(d, c, s, t);
+    const ErrorCode result = DeleteSelection(d, c, s, t);
     h->recording = 1;
-    if (result != 0) {
+    if (result != ErrNone) {
         if (stored) UndoSetEndPosition(r.data.value, r.data2, UndoInsertBlock);
         h->recording = 0;
         DropSelection(d, c, s, t);
@@ -146,7 +146,7 @@ int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, D
         endLine = startLine + k - 1;
         endOffset = (k == 1 ? startOffset : 0) + last->end;
     }
-    if (InsertLinesAtCaret(d, c, t, first, firstReal, k) != 0) return -1;
+    if (InsertLinesAtCaret(d, c, t, first, firstReal, k) != ErrNone) return -1;
     LinePosition start, end;
     FindPlace(head, startLine, startOffset, &start);
     FindPlace(head, endLine, endOffset, &end);

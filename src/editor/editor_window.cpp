@@ -215,11 +215,11 @@ LRESULT FindReplace(const FindRequest* q, std::int32_t* count) {
     if (q->flags & FIND_NEXT) return FindNext(q, d, e.caret, e.searchState, e.selection, e.top);
     if (q->flags & FIND_REPLACE) {
         if (SelectionEquals(e.selection, q->findText, q->flags)) {
-            const int deleted = DeleteSelection(d, e.caret, e.selection, e.top);
-            if (deleted != 0) return deleted;
+            const ErrorCode deleted = DeleteSelection(d, e.caret, e.selection, e.top);
+            if (deleted != ErrNone) return deleted;
             if (q->replaceText && q->replaceText[0]) {
-                const int inserted = InsertTextAtCaret(d, e.caret, e.top, q->replaceText);
-                if (inserted != 0) return inserted;
+                const ErrorCode inserted = InsertTextAtCaret(d, e.caret, e.top, q->replaceText);
+                if (inserted != ErrNone) return inserted;
             }
         }
         return FindNext(q, d, e.caret, e.searchState, e.selection, e.top);

@@ -108,10 +108,11 @@ void KeyDown(ce::UINT vk) {
         NavigationKey(vk);
         break;
     case ce::VK_DELETE:
+        // A key whose edit runs short of memory changes nothing (the text stays as it was).
         if (DropSelectionOfNothing(n.d, n.c, n.s, n.t))
-            DeleteSelection(n.d, n.c, n.s, n.t);
+            static_cast<void>(DeleteSelection(n.d, n.c, n.s, n.t));
         else
-            DeleteAtCaret(n.d, n.c, n.t);
+            static_cast<void>(DeleteAtCaret(n.d, n.c, n.t));
         break;
     default:
         break;
@@ -160,20 +161,21 @@ void Character(ce::WCHAR ch) {
         return;
     }
     n = Now();
+    // A key whose edit runs short of memory changes nothing (the text stays as it was).
     if (ch == 0x08) {
         if (DropSelectionOfNothing(n.d, n.c, n.s, n.t))
-            DeleteSelection(n.d, n.c, n.s, n.t);
+            static_cast<void>(DeleteSelection(n.d, n.c, n.s, n.t));
         else
-            BackspaceAtCaret(n.d, n.c, n.t);
+            static_cast<void>(BackspaceAtCaret(n.d, n.c, n.t));
         return;
     }
     if (ch != 0x0D && IsIgnoredControl(ch)) return;
-    // When the Selection could not be deleted (memory) it stays, and so does the text.
-    if (n.s->active && DeleteSelection(n.d, n.c, n.s, n.t) != 0) return;
+    // When the Selection could not be deleted it stays, and so does the text.
+    if (n.s->active && DeleteSelection(n.d, n.c, n.s, n.t) != ErrNone) return;
     if (ch == 0x0D)
-        SplitLineAtCaret(n.d, n.c, n.t);
+        static_cast<void>(SplitLineAtCaret(n.d, n.c, n.t));
     else
-        InsertCharAtCaret(n.d, n.c, n.t, ch);
+        static_cast<void>(InsertCharAtCaret(n.d, n.c, n.t, ch));
 }
 
 void Tap(ce::LPARAM lParam) {
