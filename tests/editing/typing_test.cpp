@@ -1,6 +1,5 @@
 // Typing, Enter, Backspace and Delete driven by keys and characters on the editor window.
 #include "edit_test.h"
-#include "platform/device.h"
 #include "platform/testfaces.h"
 #include "text/text_model.h"
 
@@ -341,14 +340,6 @@ TEST_F(TypingTest, EdgesMovedByAKeystrokeAreThoseOfAFreshMeasure) {
     std::copy_n(ce::testfaces::kSansFace,
                 std::char_traits<char16_t>::length(ce::testfaces::kSansFace), lf.lfFaceName);
     const HFONT sans = CreateFontIndirectW(&lf);
-    auto screen = [&] {
-        std::vector<std::uint32_t> out;
-        ce::device::Present();
-        for (int y = 0; y < Doc()->clientHeight; ++y)
-            for (int x = 0; x < Doc()->clientWidth; ++x)
-                out.push_back(ce::device::PixelAt(x, y));
-        return out;
-    };
     UseColumns(20, 6); // rows longer than the window: scrolled sideways too
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -399,10 +390,10 @@ TEST_F(TypingTest, EdgesMovedByAKeystrokeAreThoseOfAFreshMeasure) {
             const DisplayLine* row = c.at.line;
             ASSERT_EQ(c.lineWidth, c.positions[row->end - row->start]);
             ASSERT_EQ(c.x, c.positions[std::clamp(c.offset, row->start, row->end) - row->start]);
-            const std::vector<std::uint32_t> shown = screen();
+            const std::vector<std::uint32_t> shown = ClientPixels();
             InvalidateRect(editor, nullptr, FALSE);
             Pump();
-            ASSERT_TRUE(shown == screen()) << "step " << step;
+            ASSERT_TRUE(shown == ClientPixels()) << "step " << step;
         }
     }
     SetFont({});

@@ -19,14 +19,7 @@ protected:
             s += u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\r\n";
         return s + u"end";
     }
-    std::vector<std::uint32_t> Screen() {
-        std::vector<std::uint32_t> out;
-        ce::device::Present();
-        for (int y = 0; y < Doc()->clientHeight; ++y)
-            for (int x = 0; x < Doc()->clientWidth; ++x)
-                out.push_back(ce::device::PixelAt(x, y));
-        return out;
-    }
+    std::vector<std::uint32_t> Screen() { return ClientPixels(); }
     // The moved contents must look exactly as a complete repaint.
     void ExpectSameAsRepainted() {
         std::vector<std::uint32_t> scrolled = Screen();

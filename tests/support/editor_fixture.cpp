@@ -151,6 +151,15 @@ std::string EditorTest::Layout() const {
     return out;
 }
 
+std::vector<std::uint32_t> EditorTest::ClientPixels() const {
+    std::vector<std::uint32_t> out;
+    ce::device::Present();
+    for (int y = 0; y < Doc()->clientHeight; ++y)
+        for (int x = 0; x < Doc()->clientWidth; ++x)
+            out.push_back(ce::device::PixelAt(x, y));
+    return out;
+}
+
 std::string EditorTest::Check() const {
     const Document* d = Doc();
     std::string e = CheckDocument(d);

@@ -67,6 +67,8 @@ public:
     // Empty when every invariant of the current Document holds (lists, positions, caret
     // measures, Selection), else what is broken.
     std::string Check() const;
+    // The pixels of the current Document's client area as shown, row by row.
+    std::vector<std::uint32_t> ClientPixels() const;
 
     // Makes the editor font a synthetic monospaced face with these metrics (through
     // EDM_SET_VIEW_SETTINGS, so the layout follows).
