@@ -78,6 +78,21 @@ bool PumpUntilIdle(int* exitCode = nullptr);
 // events here). Return false to stop waiting (e.g. the desktop window was closed).
 void SetIdleHook(std::function<bool(int timeoutMs)> hook);
 
+// ---- watching messages (tests) ----
+// A message as it reaches a window procedure: sent by SendMessageW (a window's messages to
+// itself, and those the window manager sends, included) or dispatched by DispatchMessageW
+// (posted messages, input, WM_PAINT, WM_TIMER without a procedure of its own).
+struct SpiedMessage {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool dispatched; // false: sent
+};
+// Calls spy with every message before its window procedure runs, until another spy or none
+// is set. Off by default and after Start; off costs one test per message.
+void SetMessageSpy(std::function<void(const SpiedMessage&)> spy);
+
 // ---- ending ----
 // A request from outside the program to end it (the desktop window's close button, a signal, a
 // script): runs the handler the entry point set, else posts WM_CLOSE to the active window.

@@ -16,6 +16,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 TEST_F(WindowManager, CreationSendsCreateThenSizeAndAllowsReentrantSends) {
+    SpyMessages();
     HWND child = nullptr;
     int sizeSeenInsideCreate = 0;
     HWND top = CreateProbe(WS_VISIBLE, {0, 0, 200, 150}, nullptr,
@@ -35,12 +36,16 @@ TEST_F(WindowManager, CreationSendsCreateThenSizeAndAllowsReentrantSends) {
     ASSERT_TRUE(IsWindow(child));
     EXPECT_EQ(GetParent(child), top);
     EXPECT_EQ(sizeSeenInsideCreate, 0);
-    auto msgs = MessagesOf(top);
-    auto pos = [&](UINT m) { return std::find(msgs.begin(), msgs.end(), m) - msgs.begin(); };
-    EXPECT_LT(pos(WM_NCCREATE), pos(WM_CREATE));
-    EXPECT_LT(pos(WM_CREATE), pos(WM_USER + 7));
-    EXPECT_LT(pos(WM_USER + 7), pos(WM_SIZE));
-    EXPECT_LT(pos(WM_SIZE), pos(WM_USER + 8));
+    EXPECT_TRUE(Sequence({{WM_NCCREATE, top},
+                          {WM_CREATE, top},
+                          {WM_USER + 7, top},
+                          {WM_NCCREATE, child},
+                          {WM_CREATE, child},
+                          {WM_SIZE, child},
+                          {WM_MOVE, child},
+                          {WM_SIZE, top},
+                          {WM_USER + 8, top},
+                          {WM_MOVE, top}}));
 }
 
 TEST_F(WindowManager, CreateReturningMinusOneFailsCleanly) {
@@ -58,6 +63,7 @@ TEST_F(WindowManager, DestroyReachesChildrenAndLeavesStaleHandlesSafe) {
     HWND b = CreateProbe(WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}, a);
     SetFocus(b);
     EXPECT_EQ(GetFocus(), b);
+    SpyMessages();
     EXPECT_TRUE(DestroyWindow(top));
     for (HWND h : {top, a, b}) {
         EXPECT_FALSE(IsWindow(h));
@@ -66,14 +72,13 @@ TEST_F(WindowManager, DestroyReachesChildrenAndLeavesStaleHandlesSafe) {
         EXPECT_FALSE(PostMessageW(h, WM_USER, 0, 0));
     }
     EXPECT_EQ(GetFocus(), nullptr);
-    // The parent hears of its destruction before its children do.
-    auto first = [&](HWND h) {
-        return std::find_if(log.begin(), log.end(),
-                            [&](auto& m) { return m.hwnd == h && m.msg == WM_DESTROY; }) -
-               log.begin();
-    };
-    EXPECT_LT(first(top), first(a));
-    EXPECT_LT(first(a), first(b));
+    // The parent hears of its destruction before its children do, and of its end after them.
+    EXPECT_TRUE(Sequence({{WM_DESTROY, top},
+                          {WM_DESTROY, a},
+                          {WM_DESTROY, b},
+                          {WM_NCDESTROY, b},
+                          {WM_NCDESTROY, a},
+                          {WM_NCDESTROY, top}}));
     Pump();
     // A pump that runs dry frees them, as a message loop does; none piles up between inputs.
     EXPECT_TRUE(detail::WM().graveyard.empty());
@@ -95,14 +100,9 @@ TEST_F(WindowManager, PaintsParentsBeforeChildrenAndClipsChildrenOut) {
                         EndPaint(h, &ps);
                         return 0;
                     });
-    log.clear();
+    SpyMessages();
     Pump();
-    auto order = std::vector<HWND>{};
-    for (auto& m : log)
-        if (m.msg == WM_PAINT) order.push_back(m.hwnd);
-    ASSERT_EQ(order.size(), 2u);
-    EXPECT_EQ(order[0], top);
-    EXPECT_EQ(order[1], child);
+    EXPECT_TRUE(Sequence({{WM_PAINT, top, seq::Dispatched}, {WM_PAINT, child, seq::Dispatched}}));
     EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
     EXPECT_EQ(Pixel(25, 25), 0x0000FFu);
     EXPECT_EQ(Pixel(40, 40), 0xFF0000u);
@@ -338,13 +338,12 @@ TEST_F(WindowManager, FocusMovesWithKillThenSetAndKeysGoToTheFocus) {
     HWND a = CreateProbe(WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, top);
     HWND b = CreateProbe(WS_CHILD | WS_VISIBLE, {60, 0, 110, 50}, top);
     SetFocus(a);
-    log.clear();
+    SpyMessages();
     SetFocus(b);
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].hwnd, a);
-    EXPECT_EQ(log[0].msg, WM_KILLFOCUS);
-    EXPECT_EQ(log[1].hwnd, b);
-    EXPECT_EQ(log[1].msg, WM_SETFOCUS);
+    EXPECT_TRUE(Sequence({{WM_KILLFOCUS, a, seq::Sent | seq::WParam, reinterpret_cast<WPARAM>(b)},
+                          {WM_SETFOCUS, b, seq::Sent | seq::WParam, reinterpret_cast<WPARAM>(a)}},
+                         Among::AllOfTheseWindows));
+    EXPECT_TRUE(spied.empty());
     log.clear();
     KeyWith(VK_CONTROL, 'C');
     EXPECT_TRUE(Saw(b, WM_KEYDOWN));
@@ -358,16 +357,15 @@ TEST_F(WindowManager, FocusMovesWithKillThenSetAndKeysGoToTheFocus) {
     for (auto& m : log)
         if (m.msg == WM_CHAR) got += static_cast<char16_t>(m.wParam);
     EXPECT_EQ(got, u"Жx");
-    log.clear();
+    SpyMessages();
     Key(VK_BACK);
     Key(VK_RETURN);
     Key(VK_LEFT);
-    std::vector<WPARAM> chars;
-    for (auto& m : log)
-        if (m.msg == WM_CHAR) chars.push_back(m.wParam);
-    EXPECT_EQ(chars, (std::vector<WPARAM>{0x08, 0x0D}));
+    EXPECT_TRUE(Sequence({{WM_CHAR, b, seq::Dispatched | seq::WParam, 0x08},
+                          {WM_CHAR, b, seq::Dispatched | seq::WParam, 0x0D}}));
     // A modifier key arrives under its generic code; the key state knows the side.
     log.clear();
+    SpyMessages();
     device::KeyDown(VK_RSHIFT);
     Pump();
     ASSERT_TRUE(Saw(b, WM_KEYDOWN));
@@ -377,10 +375,10 @@ TEST_F(WindowManager, FocusMovesWithKillThenSetAndKeysGoToTheFocus) {
     device::KeyUp(VK_RSHIFT);
     device::Key(VK_LCONTROL);
     Pump();
-    std::vector<WPARAM> keys;
-    for (auto& m : log)
-        if (m.msg == WM_KEYDOWN || m.msg == WM_KEYUP) keys.push_back(m.wParam);
-    EXPECT_EQ(keys, (std::vector<WPARAM>{VK_SHIFT, VK_SHIFT, VK_CONTROL, VK_CONTROL}));
+    EXPECT_TRUE(Sequence({{WM_KEYDOWN, b, seq::WParam, VK_SHIFT},
+                          {WM_KEYUP, b, seq::WParam, VK_SHIFT},
+                          {WM_KEYDOWN, b, seq::WParam, VK_CONTROL},
+                          {WM_KEYUP, b, seq::WParam, VK_CONTROL}}));
 }
 
 TEST_F(WindowManager, TimersFireOnTheVirtualClock) {

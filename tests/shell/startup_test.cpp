@@ -50,6 +50,36 @@ TEST(SplitCommandLine, FollowsTheDeviceQuotingRules) {
 
 class StartupTest : public ShellTest {};
 
+// The editor is made and given its view inside the main window's creation, laid out with the
+// window, and focused when the window activates; the remembered documents and the command line
+// are opened (MWM_START) once the window has been shown and painted, and the editor's options
+// follow them.
+TEST_F(StartupTest, TheMainWindowStartsInItsOrder) {
+    SpyMessages();
+    Start();
+    const HWND main = mainState.mainWindow, editor = mainState.editor;
+    EXPECT_TRUE(Sequence({
+        {WM_NCCREATE, main},
+        {WM_CREATE, main},
+        {WM_NCCREATE, editor},
+        {WM_CREATE, editor},
+        {WM_SIZE, editor},
+        {EDM_SET_VIEW_SETTINGS, editor},
+        {WM_SIZE, main},
+        {WM_SIZE, editor},
+        {WM_MOVE, main},
+        {WM_SHOWWINDOW, main, seq::WParam, TRUE},
+        {WM_ACTIVATE, main, seq::WParam, WA_ACTIVE},
+        {WM_SETFOCUS, editor},
+        {WM_SIZE, main, seq::Optional}, // fitted to the work area above the menu bar
+        {WM_PAINT, main},
+        {MWM_START, main},
+        {EDM_SET_WORD_WRAP, editor},
+        {EDM_SET_SMART_INPUT, editor},
+        {WM_PAINT, editor, seq::Dispatched},
+    }));
+}
+
 TEST_F(StartupTest, CommandLineFileOpensWithTheSettingsFlags) {
     const std::string path = WriteFile("with blank.txt", "hello");
     // The device quotes an argument with a blank; only the first argument is opened.

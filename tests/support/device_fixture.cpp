@@ -84,6 +84,8 @@ void DeviceTest::SetUp() {
 }
 
 void DeviceTest::TearDown() {
+    spying_ = false;
+    device::SetMessageSpy(nullptr);
     device::Stop();
     Handlers().clear();
     g_current = nullptr;
@@ -95,6 +97,8 @@ void DeviceTest::Restart(const device::Profile& profile) {
     log.clear();
     g_current = this;
     device::Start(profile);
+    if (spying_)
+        device::SetMessageSpy([this](const device::SpiedMessage& m) { spied.push_back(m); });
     WNDCLASSW wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ProbeProc;
@@ -124,6 +128,18 @@ std::vector<UINT> DeviceTest::MessagesOf(HWND h) const {
     for (const LoggedMessage& m : log)
         if (m.hwnd == h) out.push_back(m.msg);
     return out;
+}
+
+void DeviceTest::SpyMessages() {
+    spied.clear();
+    spying_ = true;
+    device::SetMessageSpy([this](const device::SpiedMessage& m) { spied.push_back(m); });
+}
+
+::testing::AssertionResult DeviceTest::Sequence(const std::vector<Msg>& expected, Among among) {
+    ::testing::AssertionResult r = MatchSequence(expected, spied, among);
+    spied.clear();
+    return r;
 }
 
 void DeviceTest::Pump() {

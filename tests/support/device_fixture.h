@@ -13,6 +13,7 @@
 
 #include "platform/device.h"
 #include "platform/win.h"
+#include "support/message_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,15 @@ public:
     std::vector<UINT> MessagesOf(HWND h) const;
     COLORREF probeColor = RGB(0xFF, 0xFF, 0xFF);
 
+    // ---- every message of every window (message_sequence.h) ----
+    // Starts recording into `spied` every message that reaches a window procedure (anew); the
+    // recording goes on through restarts until the test ends.
+    void SpyMessages();
+    std::vector<device::SpiedMessage> spied;
+    // Matches what was recorded against `expected` (MatchSequence), then starts anew.
+    ::testing::AssertionResult Sequence(const std::vector<Msg>& expected,
+                                        Among among = Among::ListedMessages);
+
     // ---- input (each queues and then pumps until idle) ----
     void Pump();
     void Key(UINT vk);
@@ -72,6 +82,9 @@ public:
     std::uint32_t Pixel(int x, int y); // 0x00RRGGBB after presenting
     // Saves the screen as <test output dir>/<name>.png and returns the path.
     std::string Screenshot(const std::string& name);
+
+private:
+    bool spying_ = false;
 };
 
 // Compares the screen with a PNG fixture in tests/data (exactly); writes the actual screen

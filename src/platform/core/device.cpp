@@ -46,6 +46,10 @@ namespace {
 std::function<void()> g_closeHandler;
 } // namespace
 
+void SetMessageSpy(std::function<void(const SpiedMessage&)> spy) {
+    WM().spy = std::move(spy);
+}
+
 void SetCloseHandler(std::function<void()> handler) {
     g_closeHandler = std::move(handler);
 }

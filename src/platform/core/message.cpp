@@ -283,7 +283,9 @@ bool PumpOne(bool wait) {
 using detail::WM;
 using detail::Wnd;
 
-LRESULT SendMessageW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT Deliver(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, bool dispatched) {
     if (!IsWindow(h)) {
         LRESULT remote = 0;
         if (detail::SendToRemoteWindow(h, msg, wParam, lParam, &remote)) return remote;
@@ -291,10 +293,17 @@ LRESULT SendMessageW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     WNDPROC proc = Wnd(h)->proc;
+    if (WM().spy) WM().spy(device::SpiedMessage{h, msg, wParam, lParam, dispatched});
     ++WM().callDepth;
     LRESULT r = proc(h, msg, wParam, lParam);
     --WM().callDepth;
     return r;
+}
+
+} // namespace
+
+LRESULT SendMessageW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return Deliver(h, msg, wParam, lParam, false);
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -398,7 +407,7 @@ LRESULT DispatchMessageW(const MSG* m) {
     }
     if (!m->hwnd) return 0;
     HWND h = m->hwnd;
-    LRESULT r = SendMessageW(h, m->message, m->wParam, m->lParam);
+    LRESULT r = Deliver(h, m->message, m->wParam, m->lParam, true);
     if (m->message == WM_PAINT && IsWindow(h) && !Wnd(h)->update.Empty()) {
         // A window procedure that did not paint must not be asked again forever.
         ValidateRect(h, nullptr);

@@ -1,12 +1,12 @@
 // The window manager's global state (one device, one thread).
 #pragma once
 
+#include "platform/device.h"
 #include "platform/internal/wm.h"
 
 #include <array>
 #include <deque>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace ce::detail {
@@ -70,6 +70,7 @@ struct WMState {
     RECT workArea{0, 0, 0, 0};
     ShellHooks shell;
     std::function<bool(int)> idleHook;
+    std::function<void(const device::SpiedMessage&)> spy;
     Surface framebuffer;
 };
 
