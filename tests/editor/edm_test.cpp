@@ -5,6 +5,7 @@
 #include "platform/device.h"
 #include "platform/faults.h"
 #include "support/editor_fixture.h"
+#include "support/test_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EdmTest : public EditorTest {
+class EdmTest : public EditorTest, protected TestFolder {
 protected:
     void TearDown() override {
         ce::faults::Reset();
@@ -29,18 +30,6 @@ protected:
         EXPECT_EQ(Send(EDM_GET_TITLE, reinterpret_cast<WPARAM>(&t), Current()), 0);
         return t ? std::u16string(t) : u"(none)";
     }
-    std::u16string Path(const std::string& name) const {
-        return fs::path(dir + "/" + name).u16string();
-    }
-    void WriteBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     LRESULT Open(const std::u16string& path, const WCHAR* title = nullptr,
                  std::int32_t encoding = EncodingAuto) {
         FileRequest r{path.c_str(), encoding};
@@ -50,8 +39,6 @@ protected:
         FileRequest r{path, encoding};
         return Send(EDM_SAVE_FILE, reinterpret_cast<WPARAM>(&r), index);
     }
-
-    std::string dir = TempDir();
 };
 
 TEST_F(EdmTest, RegistrationFailsBeforeRegisteringAndCreationFailsCleanly) {

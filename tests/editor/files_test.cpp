@@ -3,6 +3,7 @@
 #include "editor/files.h"
 #include "platform/device.h"
 #include "platform/fileio.h"
+#include "support/test_files.h"
 #include "text/line_alloc.h"
 #include "text/text_device_test.h"
 #include "text/wrap_plan.h"
@@ -20,48 +21,13 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Lines = std::vector<std::u16string>;
 
-std::string Utf16le(const std::u16string& s) {
-    std::string out;
-    for (char16_t c : s) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
-
-// The same text as UTF-8 bytes (valid UTF-16 only).
-std::string Utf8(const std::u16string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        std::uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // A test Document that also owns the path that loading or saving gives it.
 struct FileDoc : TestDoc {
     using TestDoc::TestDoc;
     ~FileDoc() { ce::LocalFree(d.path); }
 };
 
-class FilesTest : public TextDeviceTest {
+class FilesTest : public TextDeviceTest, protected TestFolder {
 protected:
     void SetUp() override {
         TextDeviceTest::SetUp();
@@ -73,24 +39,6 @@ protected:
         TextDeviceTest::TearDown();
     }
 
-    std::string Host(const std::string& name) const { return dir + "/" + name; }
-    std::u16string Path(const std::string& name) const { return fs::path(Host(name)).u16string(); }
-    void WriteBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Host(name), std::ios::binary) << bytes;
-    }
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(Host(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     // The RealLines of the Document, hidden blanks restored.
     Lines Text() const {
         Lines out;
@@ -115,7 +63,6 @@ protected:
         return ReadBytes("out.txt");
     }
 
-    std::string dir = TempDir();
     std::unique_ptr<FileDoc> doc;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/kernel.h"
 #include "support/device_fixture.h"
 #include "support/file_systems.h"
+#include "support/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,32 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct SysFileio : ::testing::Test {
-    std::string dir = wf::test::TempDir();
+struct SysFileio : ::testing::Test, wf::test::TestFolder {
     void TearDown() override {
         faults::Reset();
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     }
 
-    std::string Host(const std::string& name) const { return dir + "/" + name; }
-    std::u16string Path(const std::string& name) const { return fs::path(Host(name)).u16string(); }
-    void WriteBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Host(name), std::ios::binary) << bytes;
-    }
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(Host(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Names in the folder, so that a temporary file left behind shows.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     // Writes text through a replace of name; the result of Commit (false when Begin failed).
     bool Replace(const std::string& name, const std::string& text) {
         FileReplace* r = BeginFileReplace(Path(name).c_str());

@@ -5,9 +5,9 @@
 #include "platform/gdi.h"
 #include "resources/feature_ids.h"
 #include "resources/ids.h"
-#include "shell/file_util.h"
 #include "shell/shell.h"
 #include "shell_fixture.h"
+#include "support/test_files.h"
 
 #include <cstdlib>
 

@@ -8,10 +8,10 @@
 #include "resources/feature_ids.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "shell/file_util.h"
 #include "shell/recent.h"
 #include "shell/shell.h"
 #include "shell_fixture.h"
+#include "support/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -6,8 +6,8 @@
 #include "platform/controls.h"
 #include "platform/faults.h"
 #include "platform/kernel.h"
-#include "shell/file_util.h"
 #include "support/editor_fixture.h"
+#include "support/test_files.h"
 
 namespace wf::test {
 namespace {

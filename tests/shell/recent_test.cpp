@@ -4,8 +4,8 @@
 
 #include "platform/controls.h"
 #include "platform/faults.h"
-#include "shell/file_util.h"
 #include "support/editor_fixture.h"
+#include "support/test_files.h"
 
 #include <filesystem>
 
