@@ -8,6 +8,7 @@
 #include "platform/testfaces.h"
 #include "platform/win.h"
 #include "records/editor_state.h"
+#include "support/headless_device.h"
 #include "text/layout.h"
 #include "text/text_model.h"
 #include "text/undo.h"
@@ -35,25 +36,9 @@ void StartDevice() {
     static bool started = false;
     if (started) return;
     started = true;
-    ce::device::Profile profile;
-    profile.useSyntheticSystemFont = true;
-    profile.programDir = (std::filesystem::temp_directory_path() / "wf-editing-bench").string();
-    std::filesystem::create_directories(profile.programDir);
-    ce::device::Start(profile);
-    ce::WNDCLASSW wc{};
-    wc.lpfnWndProc = ce::DefWindowProcW;
-    wc.lpszClassName = u"WFEditingBench";
-    ce::RegisterClassW(&wc);
-    editorState.window =
-        ce::CreateWindowExW(0, u"WFEditingBench", u"", ce::WS_POPUP | ce::WS_VISIBLE, 0, 0, 240,
-                            320, nullptr, nullptr, nullptr, nullptr);
-    ce::LOGFONTW lf{};
-    std::u16string face = ce::testfaces::kMonoFace;
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
-    editorState.font = ce::CreateFontIndirectW(&lf);
-    editorState.spaceWidth = 8;
-    editorState.tabWidth = 16;
-    editorState.lineHeight = 16;
+    support::StartDeviceOnce(support::HeadlessProfile(
+        (std::filesystem::temp_directory_path() / "wf-editing-bench").string()));
+    support::PlainWindowWithMonoFont(u"WFEditingBench", 240, 320);
 }
 
 // Words of 1 to 10 letters in lines of up to 120 characters, CR LF between lines.

@@ -5,6 +5,7 @@
 #include "platform/device.h"
 #include "platform/win.h"
 #include "records/editor_state.h"
+#include "support/headless_device.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,10 +36,7 @@ void StartEditor() {
     static bool started = false;
     if (started) return;
     started = true;
-    ce::device::Profile profile;
-    profile.useSyntheticSystemFont = true;
-    profile.programDir = Folder().string();
-    ce::device::Start(profile);
+    support::StartDeviceOnce(support::HeadlessProfile(Folder().string()));
     RegisterEditorClass(nullptr, ce::RGB(0xFF, 0xFF, 0xFF));
     ce::HWND parent = ce::CreateWindowExW(0, u"STATIC", u"", ce::WS_POPUP | ce::WS_VISIBLE, 0, 0,
                                           240, 320, nullptr, nullptr, nullptr, nullptr);

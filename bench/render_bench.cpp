@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "platform/win.h"
 #include "records/editor_state.h"
+#include "support/headless_device.h"
 #include "text/layout.h"
 #include "text/render.h"
 #include "text/text_model.h"
@@ -48,11 +49,8 @@ ce::LRESULT EditorProc(ce::HWND h, ce::UINT msg, ce::WPARAM w, ce::LPARAM l) {
 // 20,000 lines of words and tabs, wrapped in a 480 x 640 window of the 8 x 16 face (40 rows).
 ce::HWND Editor() {
     static ce::HWND editor = [] {
-        ce::device::Profile profile;
-        profile.useSyntheticSystemFont = true;
-        profile.programDir = (std::filesystem::temp_directory_path() / "wf-render-bench").string();
-        std::filesystem::create_directories(profile.programDir);
-        ce::device::Start(profile);
+        support::StartDeviceOnce(support::HeadlessProfile(
+            (std::filesystem::temp_directory_path() / "wf-render-bench").string()));
         ce::WNDCLASSW wc{};
         wc.style = ce::CS_HREDRAW | ce::CS_VREDRAW | ce::CS_DBLCLKS;
         wc.lpfnWndProc = EditorProc;

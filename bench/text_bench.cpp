@@ -5,6 +5,7 @@
 #include "platform/testfaces.h"
 #include "platform/win.h"
 #include "records/editor_state.h"
+#include "support/headless_device.h"
 #include "text/layout.h"
 #include "text/line_alloc.h"
 #include "text/text_model.h"
@@ -32,24 +33,9 @@ void StartDevice() {
     static bool started = false;
     if (started) return;
     started = true;
-    ce::device::Profile profile;
-    profile.useSyntheticSystemFont = true;
-    profile.programDir = (std::filesystem::temp_directory_path() / "wf-text-bench").string();
-    std::filesystem::create_directories(profile.programDir);
-    ce::device::Start(profile);
-    ce::WNDCLASSW wc{};
-    wc.lpfnWndProc = ce::DefWindowProcW;
-    wc.lpszClassName = u"WFTextBench";
-    ce::RegisterClassW(&wc);
-    editorState.window = ce::CreateWindowExW(0, u"WFTextBench", u"", ce::WS_POPUP | ce::WS_VISIBLE,
-                                             0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
-    ce::LOGFONTW lf{};
-    std::u16string face = ce::testfaces::kMonoFace;
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
-    editorState.font = ce::CreateFontIndirectW(&lf);
-    editorState.spaceWidth = 8;
-    editorState.tabWidth = 16;
-    editorState.lineHeight = 16;
+    support::StartDeviceOnce(support::HeadlessProfile(
+        (std::filesystem::temp_directory_path() / "wf-text-bench").string()));
+    support::PlainWindowWithMonoFont(u"WFTextBench", 240, 320);
 }
 
 // Pseudo-random words of 1 to 10 letters, lines of 0 to 120 characters (about 60 on average),

@@ -1,5 +1,6 @@
 // The headless device fixture.
 #include "support/device_fixture.h"
+#include "support/headless_device.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -65,15 +66,8 @@ std::string TempDir() {
 }
 
 device::Profile TestProfile() {
-    device::Profile p;
-    p.screenWidth = 480;
-    p.screenHeight = 640;
-    p.dpi = 96;
-    p.ansiCodePage = 1251;
-    p.virtualClock = true;
-    p.useSyntheticSystemFont = true;
-    p.programDir = TempDir();
-    // No taskbar unless a test asks for it, and other test processes stay out of sight.
+    device::Profile p = support::HeadlessProfile(TempDir());
+    // No taskbar unless a test asks for it; other test processes stay out of sight.
     p.taskbar = false;
     p.instanceDir = TempDir() + "/instances";
     return p;
