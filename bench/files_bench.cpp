@@ -37,7 +37,7 @@ void StartEditor() {
     if (started) return;
     started = true;
     support::StartDeviceOnce(support::HeadlessProfile(Folder().string()));
-    RegisterEditorClass(nullptr, ce::RGB(0xFF, 0xFF, 0xFF));
+    if (RegisterEditorClass(nullptr, ce::RGB(0xFF, 0xFF, 0xFF)) != ErrNone) std::abort();
     ce::HWND parent = ce::CreateWindowExW(0, u"STATIC", u"", ce::WS_POPUP | ce::WS_VISIBLE, 0, 0,
                                           240, 320, nullptr, nullptr, nullptr, nullptr);
     if (!CreateEditorWindow(nullptr, parent, 0, 0, 240, 320)) std::abort();

@@ -77,22 +77,22 @@ void RenewShortcuts() {
     editorState.undo = d ? &d->undo : nullptr;
 }
 
-int CreateDocument(int wordWrap, int smartInput) {
+ErrorCode CreateDocument(int wordWrap, int smartInput, std::uint32_t* index) {
     DocumentTable& table = Table();
-    if (table.count >= MaxDocuments) return -7;
+    if (table.count >= MaxDocuments) return ErrTooManyDocuments;
     auto* d = static_cast<Document*>(ce::LocalAlloc(ce::LPTR, sizeof(Document)));
-    if (!d) return -1;
+    if (!d) return ErrNoMemory;
     d->searchState.target = &d->searchStart;
     editorState.previousSelection = Selection{};
     if (!InitHistory(&d->undo)) {
         DestroyHistory(&d->undo);
         ce::LocalFree(d);
-        return -4;
+        return ErrInit;
     }
     if (!CreateDocumentLines(d)) {
         DestroyHistory(&d->undo);
         ce::LocalFree(d);
-        return -4;
+        return ErrInit;
     }
     d->encoding = 0;
     d->top = LinePosition{d->displayHead->next, 0, 0};
@@ -104,18 +104,18 @@ int CreateDocument(int wordWrap, int smartInput) {
     d->wordWrap = wordWrap ? 1 : 0;
     d->smartInput = smartInput ? 1 : 0;
     table.slots[table.count] = d;
-    return table.count++;
+    *index = table.count++;
+    return ErrNone;
 }
 
-int SelectDocument(std::uint32_t index) {
+void SelectDocument(std::uint32_t index) {
     DocumentTable& table = Table();
     Document* old = table.slots[table.currentIndex];
     table.slots[index]->previous = std::min<std::int32_t>(table.currentIndex, table.count - 1);
     MakeCurrent(index, old->clientWidth, old->clientHeight, (old->caret.flags & CaretExists) != 0);
-    return 1;
 }
 
-int CloseCurrentDocument() {
+void CloseCurrentDocument() {
     DocumentTable& table = Table();
     const std::int32_t c = table.currentIndex;
     Document* old = table.slots[c];
@@ -136,13 +136,11 @@ int CloseCurrentDocument() {
     }
     p = std::clamp<std::int32_t>(p, 0, table.count - 1);
     MakeCurrent(static_cast<std::uint32_t>(p), width, height, caretExists);
-    return 1;
 }
 
 void ResetDocument() {
     Document* d = editorState.document;
-    int rows = ClearText(d->realHead, d->displayHead);
-    if (rows > 0) d->displayLineCount = static_cast<std::uint32_t>(rows);
+    if (ClearText(d->realHead, d->displayHead) == ErrNone) d->displayLineCount = 1;
     d->modified = 0;
     d->encoding = 0;
     d->fileFlags = 0;
@@ -152,7 +150,7 @@ void ResetDocument() {
     ResetPositions(d);
 }
 
-int ClearText(RealLine* realHead, DisplayLine* displayHead) {
+ErrorCode ClearText(RealLine* realHead, DisplayLine* displayHead) {
     DisplayLine* first = displayHead->next;
     RealLine* fresh = NewRealLineWithText(u"", 0);
     DisplayLine* row = fresh ? AllocDisplayLine() : nullptr;
@@ -163,10 +161,10 @@ int ClearText(RealLine* realHead, DisplayLine* displayHead) {
         row->prev = displayHead;
         displayHead->next = row;
         realHead->next = fresh;
-        return 1;
+        return ErrNone;
     }
     if (fresh) FreeRealLine(fresh);
-    if (!first) return -1;
+    if (!first) return ErrNoMemory;
     // No memory for a new line: the first one is emptied instead, so the Document always keeps
     // a line.
     RealLine* r = first->line;
@@ -178,7 +176,7 @@ int ClearText(RealLine* realHead, DisplayLine* displayHead) {
     r->text[0] = 0;
     r->free += length;
     first->start = first->end = 0;
-    return 1;
+    return ErrNone;
 }
 
 void ResetPositions(Document* d) {
@@ -201,21 +199,21 @@ void ResetPositions(Document* d) {
         ce::MAKELPARAM(static_cast<ce::WORD>(width), static_cast<ce::WORD>(d->clientHeight)));
 }
 
-int SetDocumentTitle(std::uint32_t index, const WCHAR* title) {
+ErrorCode SetDocumentTitle(std::uint32_t index, const WCHAR* title) {
     Document* d = Table().slots[index];
     if (!title) {
         FreeString(d->title);
-        return 0;
+        return ErrNone;
     }
     const std::size_t length = ce::wcslen(title);
     if (!d->title || ce::wcslen(d->title) < length) {
         FreeString(d->title);
         d->title =
             static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, (length + 1) * sizeof(WCHAR)));
-        if (!d->title) return -1;
+        if (!d->title) return ErrNoMemory;
     }
     std::copy(title, title + length + 1, d->title);
-    return 0;
+    return ErrNone;
 }
 
 void MarkOtherDocuments(RelayoutKind kind) {
@@ -227,7 +225,7 @@ void MarkOtherDocuments(RelayoutKind kind) {
     }
 }
 
-int DestroyDocument(Document* d) {
+void DestroyDocument(Document* d) {
     DestroyHistory(&d->undo);
     DestroyDocumentLines(d);
     FreeString(d->path);
@@ -238,7 +236,6 @@ int DestroyDocument(Document* d) {
     ce::LocalFree(d->caret.positions);
     d->caret.positions = nullptr;
     d->caret.positionsCapacity = 0;
-    return 0;
 }
 
 void ReadFontMetrics() {
@@ -261,15 +258,15 @@ void ReadFontMetrics() {
     ce::ReleaseDC(editorState.window, dc);
 }
 
-int CreateEditorState(ce::HWND window) {
+ErrorCode CreateEditorState(ce::HWND window) {
     editorState.window = window;
     editorState.font = static_cast<ce::HFONT>(ce::GetStockObject(ce::SYSTEM_FONT));
-    int index = CreateDocument(0, 0);
-    if (index < 0) return index;
+    std::uint32_t index = 0;
+    if (const ErrorCode e = CreateDocument(0, 0, &index); e != ErrNone) return e;
     Table().currentIndex = 0;
     RenewShortcuts();
     ReadFontMetrics();
-    return 0;
+    return ErrNone;
 }
 
 void DestroyEditorState() {

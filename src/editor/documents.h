@@ -11,39 +11,39 @@
 
 namespace wf {
 
-// A new Document in the next free slot (not made current). Returns its index, or -7 (ten are
-// open), -1 (no memory for the record) or -4 (its lists or history could not be made).
-int CreateDocument(int wordWrap, int smartInput);
+// A new Document in the next free slot (not made current); its index goes to *index.
+// ErrTooManyDocuments (ten are open), ErrNoMemory (no memory for the record) or ErrInit (its
+// lists or history could not be made).
+[[nodiscard]] ErrorCode CreateDocument(int wordWrap, int smartInput, std::uint32_t* index);
 // Makes Document index current and brings its layout up to date; the caller checks the index.
-// Returns 1.
-int SelectDocument(std::uint32_t index);
+void SelectDocument(std::uint32_t index);
 // Destroys the current Document (at least two are open) and makes the one that was current
-// before it current again. Returns 1.
-int CloseCurrentDocument();
+// before it current again.
+void CloseCurrentDocument();
 // Empties the current Document: no text, path, undo history or modified flag.
 void ResetDocument();
-// Replaces a Document's lines with one empty line. Returns the new row count 1, or -1 when
-// memory is short and there was no line to reuse.
-int ClearText(RealLine* realHead, DisplayLine* displayHead);
+// Replaces a Document's lines with one empty line (one row). ErrNoMemory when memory is short
+// and there was no line to reuse.
+[[nodiscard]] ErrorCode ClearText(RealLine* realHead, DisplayLine* displayHead);
 // Caret, top and Selection back to the start, history cleared, and a complete relayout: the
 // size handler runs with the stored size after the stored width was set to this one.
 inline constexpr std::int32_t ForcedRelayoutWidth = 65535;
 void ResetPositions(Document* d);
-// Sets (or with none clears) the title of Document index. 0, or -1 when memory is short (the
-// Document is then untitled).
-int SetDocumentTitle(std::uint32_t index, const WCHAR* title);
+// Sets (or with none clears) the title of Document index. ErrNoMemory when memory is short (the
+// Document is then untitled); clearing never fails.
+[[nodiscard]] ErrorCode SetDocumentTitle(std::uint32_t index, const WCHAR* title);
 // Marks every other Document for relayout when it next becomes current (for RelayoutWrapType
 // only Documents with word wrap).
 void MarkOtherDocuments(RelayoutKind kind);
-// Frees everything d owns (not the record itself). Returns 0.
-int DestroyDocument(Document* d);
+// Frees everything d owns (not the record itself).
+void DestroyDocument(Document* d);
 
 // Points the current shortcuts of editorState at the current Document.
 void RenewShortcuts();
 
 // WM_CREATE: the editor's state for window (stock system font, Document 0 current, font
-// metrics). Returns 0, or the ErrorCode of creating Document 0.
-int CreateEditorState(ce::HWND window);
+// metrics). ErrNone, or the ErrorCode of creating Document 0.
+[[nodiscard]] ErrorCode CreateEditorState(ce::HWND window);
 // WM_DESTROY: destroys every Document, the font held and the measuring buffer.
 void DestroyEditorState();
 // Reads averageCharWidth, lineHeight, spaceWidth and tabWidth from the editor font.

@@ -11,8 +11,8 @@ namespace wf {
 inline constexpr WCHAR EditorClassName[] = u"WrenfoldEditor";
 
 // Registers the editor's window class with a background brush of the given colour, once, before
-// the editor is created. 0, ErrCreateBrush or ErrRegisterClass.
-int RegisterEditorClass(ce::HINSTANCE instance, ce::COLORREF background);
+// the editor is created. ErrNone, ErrCreateBrush or ErrRegisterClass.
+[[nodiscard]] ErrorCode RegisterEditorClass(ce::HINSTANCE instance, ce::COLORREF background);
 
 // Creates the one editor window as a child of parent with its context menu. None when the
 // window cannot be created (its first Document could not be made).

@@ -158,9 +158,11 @@ LRESULT OpenFile(ce::HWND h, const FileRequest* r, const WCHAR* title) {
     Document* d = editorState.document;
     const bool created = d->path || d->modified;
     if (created) {
-        const int index = CreateDocument(d->wordWrap, d->smartInput & 1);
-        if (index < 0) return index;
-        SelectDocument(static_cast<std::uint32_t>(index));
+        std::uint32_t index = 0;
+        if (const ErrorCode e = CreateDocument(d->wordWrap, d->smartInput & 1, &index);
+            e != ErrNone)
+            return e;
+        SelectDocument(index);
         d = editorState.document;
     }
     const int result = LoadFile(d, r->path, r->encoding);
@@ -170,7 +172,9 @@ LRESULT OpenFile(ce::HWND h, const FileRequest* r, const WCHAR* title) {
         ce::SendMessageW(h, EDM_CLOSE_DOCUMENT, 0, 0);
         return result;
     }
-    SetDocumentTitle(editorState.documents.currentIndex, title ? title : FileNameOf(r->path));
+    // The file is open: a title that cannot be stored leaves the Document untitled.
+    static_cast<void>(
+        SetDocumentTitle(editorState.documents.currentIndex, title ? title : FileNameOf(r->path)));
     Repaint(h);
     return 0;
 }
@@ -241,12 +245,14 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     case EDM_REDRAW:
         return RefreshMetrics(h, RefreshRepaint);
     case EDM_NEW_DOCUMENT: {
-        const int index = CreateDocument(d->wordWrap, d->smartInput & 1);
-        if (index < 0) return index;
-        SelectDocument(static_cast<std::uint32_t>(index));
-        // The Document is made: a title that cannot be stored leaves it untitled, and -1 would
-        // tell the shell that no Document came.
-        SetDocumentTitle(static_cast<std::uint32_t>(index), reinterpret_cast<const WCHAR*>(w));
+        std::uint32_t index = 0;
+        if (const ErrorCode r = CreateDocument(d->wordWrap, d->smartInput & 1, &index);
+            r != ErrNone)
+            return r;
+        SelectDocument(index);
+        // The Document is made: a title that cannot be stored leaves it untitled, and an error
+        // would tell the shell that no Document came.
+        static_cast<void>(SetDocumentTitle(index, reinterpret_cast<const WCHAR*>(w)));
         return 0;
     }
     case EDM_OPEN_FILE:
@@ -263,7 +269,7 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
             CloseCurrentDocument();
         } else {
             ResetDocument();
-            SetDocumentTitle(e.documents.currentIndex, nullptr);
+            static_cast<void>(SetDocumentTitle(e.documents.currentIndex, nullptr)); // cannot fail
         }
         Repaint(h);
         return 0;
@@ -449,7 +455,7 @@ LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     Nested nested;
     switch (msg) {
     case ce::WM_CREATE:
-        if (CreateEditorState(h) != 0) {
+        if (CreateEditorState(h) != ErrNone) {
             // No first Document: the window is not created, and nothing of it stays.
             DestroyEditorState();
             editorState.window = nullptr;
@@ -491,7 +497,7 @@ LRESULT EditorWindowProc(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
 
 } // namespace
 
-int RegisterEditorClass(ce::HINSTANCE instance, ce::COLORREF background) {
+ErrorCode RegisterEditorClass(ce::HINSTANCE instance, ce::COLORREF background) {
     // The class background lives as long as the class: the whole run. Only when the class is
     // registered again (the device was restarted) does the old brush go.
     static ce::HBRUSH classBrush = nullptr;
@@ -510,7 +516,7 @@ int RegisterEditorClass(ce::HINSTANCE instance, ce::COLORREF background) {
     }
     if (classBrush) ce::DeleteObject(classBrush);
     classBrush = brush;
-    return 0;
+    return ErrNone;
 }
 
 ce::HWND CreateEditorWindow(ce::HINSTANCE instance, ce::HWND parent, int x, int y, int width,

@@ -169,7 +169,7 @@ std::uint32_t EncodeText(const WCHAR* text, std::uint32_t length, std::int32_t e
     return n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 
-int SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom) {
+ErrorCode SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom) {
     const WCHAR* target = path ? path : d->path;
     if (!target) return ErrNoArgument;
     const std::int32_t used = encoding == EncodingAuto ? d->encoding : KnownEncoding(encoding);
@@ -226,7 +226,7 @@ int SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom) {
     if (encoding != EncodingAuto) d->fileFlags &= ~FileUtf8WithoutMark;
     d->modified = 0;
     if (editorState.progressStep) editorState.progressStep(0, 1);
-    return 0;
+    return ErrNone;
 }
 
 } // namespace wf

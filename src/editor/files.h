@@ -33,10 +33,10 @@ int LoadFile(Document* d, const WCHAR* path, std::int32_t encoding);
 std::int32_t DetectEncoding(ce::FILE* f);
 
 // Writes d to path (none: d's own path) in encoding (EncodingAuto: d's own, ANSI when it has
-// none), with a byte-order mark when bom is set and the encoding has one. 0, -20 when there is
-// no path, -3 when the file cannot be written; the file on disk is then as it was. Only a
-// successful save takes over the path and the encoding and clears `modified`.
-int SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom);
+// none), with a byte-order mark when bom is set and the encoding has one. ErrNone, ErrNoArgument
+// when there is no path, ErrSaveFile when the file cannot be written; the file on disk is then
+// as it was. Only a successful save takes over the path and the encoding and clears `modified`.
+[[nodiscard]] ErrorCode SaveFile(Document* d, const WCHAR* path, std::int32_t encoding, bool bom);
 
 // The byte-order mark of an encoding (none for ANSI): its bytes and their count.
 std::uint32_t ByteOrderMark(std::int32_t encoding, const char** bytes);

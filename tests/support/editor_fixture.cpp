@@ -112,7 +112,7 @@ void EditorTest::SetText(const std::u16string& text) {
     std::uint32_t n = 0;
     ASSERT_EQ(BuildLinesFromText(text.c_str(), &first, &firstReal, &n), ErrNone);
     if (n == 0) {
-        ClearText(d->realHead, d->displayHead);
+        ASSERT_EQ(ClearText(d->realHead, d->displayHead), ErrNone);
         n = 1;
     } else {
         FreeDisplayLines(d->displayHead->next);
