@@ -5,6 +5,7 @@
 #include "platform/device.h"
 #include "platform/kernel.h"
 #include "platform/win.h"
+#include "support/headless_device.h"
 #include "text/editor_message.h"
 #include "text/text_model.h"
 
@@ -52,22 +53,12 @@ std::u16string PathIn(const std::string& name) {
 }
 
 void StartDevice() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ce::device::Profile p;
+    ce::device::Profile p = support::HeadlessProfile(PrivateDir());
     // A small screen: every pump composites it.
     p.screenWidth = 240;
     p.screenHeight = 320;
-    p.dpi = 96;
-    p.ansiCodePage = 1251;
-    p.virtualClock = true;
-    p.useSyntheticSystemFont = true;
-    p.programDir = PrivateDir();
     p.taskbar = false;
-    p.instanceDir = PrivateDir() + "/instances";
-    // Never stopped: at exit the platform's own statics may already be gone.
-    ce::device::Start(p);
+    support::StartDeviceOnce(p);
 }
 
 ce::HWND CreateEditor(int width, int height) {

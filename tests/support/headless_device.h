@@ -1,4 +1,4 @@
-// Starting the headless device outside the test framework (the benchmarks) and for the
+// Starting the headless device outside the test framework (benchmarks, fuzzers) and for the
 // test fixture: the profile they share and a plain window with the synthetic monospaced face.
 #pragma once
 
