@@ -50,8 +50,9 @@ struct FontObj : GdiObj {
 };
 
 // Pens, brushes and fonts share one table (an HGDIOBJ may be any of them); DCs have their own.
-inline HandleTable<GdiObj, HandleKind::GdiObject> g_gdiObjects;
-inline HandleTable<DC, HandleKind::Dc> g_dcs;
+inline HandleTable<GdiObj, HandleKind::GdiObject>& g_gdiObjects =
+    *new HandleTable<GdiObj, HandleKind::GdiObject>;
+inline HandleTable<DC, HandleKind::Dc>& g_dcs = *new HandleTable<DC, HandleKind::Dc>;
 
 // Handle lookups: null for a handle that is not a live object of that kind.
 inline GdiObj* AsGdiObj(HGDIOBJ obj) {

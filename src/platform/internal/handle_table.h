@@ -21,7 +21,9 @@ constexpr std::uintptr_t MakeHandleValue(HandleKind kind, std::uint32_t index,
 }
 static_assert(sizeof(std::uintptr_t) == 8, "handle values need 64 bits");
 
-// The records of one kind of handle. The table does not own them: the caller frees a record
+// The records of one kind of handle. Each table is made once and never destroyed, so the
+// records it holds stay reachable until the process ends (the device is not always stopped
+// before exit). The table does not own them: the caller frees a record
 // after Remove. Add and Remove are rare; Get runs on every call that takes a handle, so it
 // is an index, a bounds check and one comparison.
 template <class Rec, HandleKind Kind> class HandleTable {

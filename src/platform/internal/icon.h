@@ -18,7 +18,7 @@ struct Icon {
     std::vector<std::uint32_t> argb; // 0xAARRGGBB, row-major, width * height
 };
 
-inline HandleTable<Icon, HandleKind::Icon> g_icons;
+inline HandleTable<Icon, HandleKind::Icon>& g_icons = *new HandleTable<Icon, HandleKind::Icon>;
 
 // The icon of a handle, or null when the handle is no icon or one that has been destroyed.
 inline Icon* IconOf(HICON icon) {

@@ -30,7 +30,7 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
-inline HandleTable<Menu, HandleKind::Menu> g_menus;
+inline HandleTable<Menu, HandleKind::Menu>& g_menus = *new HandleTable<Menu, HandleKind::Menu>;
 
 // The menu of a handle, or null when the handle is no menu or one that has been destroyed.
 inline Menu* MenuOf(HMENU menu) {

@@ -59,7 +59,8 @@ struct Window {
 };
 
 // Every window record, destroyed ones included until the graveyard is freed.
-inline HandleTable<Window, HandleKind::Window> g_windows;
+inline HandleTable<Window, HandleKind::Window>& g_windows =
+    *new HandleTable<Window, HandleKind::Window>;
 
 // The record of a window handle, or null when the handle is no window (or one already freed).
 // Destroyed windows still resolve until they are freed, so that code that is handling their

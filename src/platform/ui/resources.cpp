@@ -29,7 +29,8 @@ struct AccelTable {
 
 // The table outlives device restarts, as every handle table does, so a handle from before a
 // restart never names a table made after it.
-detail::HandleTable<AccelTable, detail::HandleKind::Accel> g_accels;
+detail::HandleTable<AccelTable, detail::HandleKind::Accel>& g_accels =
+    *new detail::HandleTable<AccelTable, detail::HandleKind::Accel>;
 
 struct ResourceState {
     const ResourceTable* table = nullptr;
