@@ -15,7 +15,13 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --class '^wrenfold$' | head
 [ -n "$wid" ] || { echo "no window appeared"; exit 1; }
 xdotool mousemove --window "$wid" 100 200 click 1
 xdotool type --delay 20 "hello"
-sleep 0.3
+# The typing has reached the document once the title shows it modified (slow under sanitizers).
+i=0
+until xdotool getwindowname "$wid" | grep -q '\*'; do
+    [ $i -lt 100 ] || { echo "the typing never showed: $(xdotool getwindowname "$wid")"; exit 1; }
+    sleep 0.1
+    i=$((i + 1))
+done
 kill -TERM $pid
 sleep 1
 kill -0 $pid 2>/dev/null || { echo "the program ended without asking to save"; exit 1; }
