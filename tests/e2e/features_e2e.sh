@@ -14,29 +14,10 @@ mkdir -p "$work" "$home"
 pid=
 trap '[ -n "$pid" ] && kill -KILL $pid 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "$1"; exit 1; }
-start() {
-    "$exe" --size 480x640 --home "$home" "$@" &
-    pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --class '^wrenfold$' | head -n 1)
-    [ -n "$wid" ] || fail "no window appeared"
-    sleep 0.5
-}
-title() { xdotool getwindowname "$wid"; }
-wait_title() {
-    i=0
-    until title | grep -q "$1"; do
-        [ $i -lt 50 ] || fail "title is '$(title)', expected $1"
-        sleep 0.1
-        i=$((i + 1))
-    done
-}
+. "$(dirname "$0")/xvfb_program.sh"
 stop() {
     kill -TERM $pid
-    i=0
-    while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-    kill -0 $pid 2>/dev/null && fail "the program did not exit"
-    wait $pid || fail "exit code $?"
-    pid=
+    wait_exit
 }
 # The documents open at exit as recent.rct keeps them (UTF-16), one per line after the header.
 documents() { iconv -f UTF-16LE -t UTF-8 "$home/recent.rct" | grep 'txt[01][01][0-3] '; }

@@ -17,29 +17,7 @@ trap '[ -n "$pid" ] && kill -KILL $pid 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "$1"; exit 1; }
 # Positions in the 480x640 screen (the desktop window shows it at scale 1).
 file_button() { xdotool mousemove --window "$wid" 110 627 click 1; sleep 1; }
-start() {
-    "$exe" --size 480x640 --home "$home" "$@" &
-    pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --class '^wrenfold$' | head -n 1)
-    [ -n "$wid" ] || fail "no window appeared"
-    sleep 1
-}
-title() { xdotool getwindowname "$wid"; }
-wait_title() {
-    i=0
-    until title | grep -q "$1"; do
-        [ $i -lt 150 ] || fail "title is '$(title)', expected $1"
-        sleep 0.1
-        i=$((i + 1))
-    done
-}
-wait_exit() {
-    i=0
-    while kill -0 $pid 2>/dev/null && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
-    kill -0 $pid 2>/dev/null && fail "the program did not exit"
-    wait $pid || fail "exit code $?"
-    pid=
-}
+. "$(dirname "$0")/xvfb_program.sh"
 
 # 1. Type, save through the menu and the file dialog, quit through the menu.
 start
