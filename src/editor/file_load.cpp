@@ -7,6 +7,7 @@
 #include "platform/fileio.h"
 #include "platform/kernel.h"
 #include "text/editor_dc.h"
+#include "text/growth.h"
 #include "text/layout.h"
 #include "text/line_alloc.h"
 #include "text/text_model.h"
@@ -59,16 +60,7 @@ struct Accumulator {
 
     ~Accumulator() { ce::LocalFree(bytes); }
     bool Append(const char* run, std::size_t n) {
-        if (length + n > capacity) {
-            std::size_t grown = capacity ? capacity : MinChunk;
-            while (grown < length + n)
-                grown *= 2;
-            void* p = bytes ? ce::LocalReAlloc(bytes, grown, ce::LMEM_MOVEABLE)
-                            : ce::LocalAlloc(ce::LMEM_FIXED, grown);
-            if (!p) return false;
-            bytes = static_cast<char*>(p);
-            capacity = grown;
-        }
+        if (!GrowArray(bytes, capacity, std::uint64_t{length} + n, MinChunk)) return false;
         std::memcpy(bytes + length, run, n);
         length += n;
         return true;

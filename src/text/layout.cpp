@@ -4,6 +4,7 @@
 #include "platform/kernel.h"
 #include "platform/win.h"
 #include "text/editor_dc.h"
+#include "text/growth.h"
 #include "text/line_alloc.h"
 #include "text/text_model.h"
 #include "text/wrap_plan.h"
@@ -171,11 +172,7 @@ bool ExtendEdges(ce::HDC dc, const WCHAR* text, std::uint32_t from, std::uint32_
         const std::uint64_t need = static_cast<std::uint64_t>(to) - from + 1;
         if (need > e.positionBufferCapacity) {
             const std::uint64_t capacity = need + need / 2;
-            if (capacity > UINT32_MAX) return false;
-            void* grown = ce::LocalReAlloc(e.positionBuffer, capacity * sizeof(std::int32_t),
-                                           ce::LMEM_MOVEABLE);
-            if (!grown) return false;
-            e.positionBuffer = static_cast<std::int32_t*>(grown);
+            if (capacity > UINT32_MAX || !ResizeArray(e.positionBuffer, capacity)) return false;
             e.positionBufferCapacity = static_cast<std::uint32_t>(capacity);
         }
     }

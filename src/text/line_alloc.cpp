@@ -5,6 +5,7 @@
 
 #include "platform/faults.h"
 #include "platform/kernel.h"
+#include "text/growth.h"
 
 #include <cstring>
 
@@ -162,14 +163,7 @@ void GiveQuarterBack(void* slab) {
 
 // The table of blocks, kept sorted by address so that a pointer finds its block.
 bool RoomInTable() {
-    if (heap.tableCount < heap.tableCapacity) return true;
-    std::size_t cap = heap.tableCapacity ? heap.tableCapacity * 2 : 64;
-    void* grown = heap.table ? ce::LocalReAlloc(heap.table, cap * sizeof(Slab*), ce::LMEM_MOVEABLE)
-                             : ce::LocalAlloc(ce::LMEM_FIXED, cap * sizeof(Slab*));
-    if (!grown) return false;
-    heap.table = static_cast<Slab**>(grown);
-    heap.tableCapacity = cap;
-    return true;
+    return GrowArray(heap.table, heap.tableCapacity, std::uint64_t{heap.tableCount} + 1, 64);
 }
 
 void AddToTable(Slab* s) {
@@ -359,14 +353,10 @@ bool ReserveLineText(RealLine* r, std::uint32_t chars) {
         grown = static_cast<WCHAR*>(AllocSmall(bytes));
         capacity = SmallCapacityChars(bytes);
     } else if (r->text && !IsSmall(oldBytes) && !PackOf(r->text)) {
-        grown = static_cast<WCHAR*>(ce::LocalReAlloc(r->text, bytes, ce::LMEM_MOVEABLE));
-        if (grown) {
-            heap.largeBytes += bytes - oldBytes;
-            r->text = grown;
-            r->capacity = chars;
-            return true;
-        }
-        return false;
+        if (!ResizeArray(r->text, chars)) return false;
+        heap.largeBytes += bytes - oldBytes;
+        r->capacity = chars;
+        return true;
     } else {
         grown = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, bytes));
         capacity = chars;
@@ -402,10 +392,8 @@ bool ShrinkLineText(RealLine* r, std::uint32_t chars) {
         return true;
     }
     // Shrinking in place or by remapping the pages: the text is not copied.
-    auto* kept = static_cast<WCHAR*>(ce::LocalReAlloc(r->text, bytes, ce::LMEM_MOVEABLE));
-    if (!kept) return false;
+    if (!ResizeArray(r->text, chars)) return false;
     heap.largeBytes -= oldBytes - bytes;
-    r->text = kept;
     r->capacity = chars;
     return true;
 }

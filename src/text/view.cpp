@@ -3,6 +3,7 @@
 
 #include "platform/kernel.h"
 #include "platform/win.h"
+#include "text/growth.h"
 #include "text/layout.h"
 #include "text/text_model.h"
 #include "text/wrap_plan.h"
@@ -227,6 +228,12 @@ struct OfferedRow {
 };
 OfferedRow offered;
 
+// The capacity of the caret's edges for a row of n characters: room for a few more, so that
+// typing does not reallocate every time.
+std::uint64_t RoomForEdges(std::uint32_t n) {
+    return (static_cast<std::uint64_t>(n) + 1 + 31) / 32 * 32;
+}
+
 } // namespace
 
 int MeasureCaretLine(TextPosition* c) {
@@ -247,18 +254,11 @@ int MeasureCaretLine(TextPosition* c) {
         return 0;
     }
     if (!c->positions || c->positionsCapacity < n + 1) {
-        // Room for a few more characters, so that typing does not reallocate every time.
-        std::uint64_t capacity = (static_cast<std::uint64_t>(n) + 1 + 31) / 32 * 32;
-        void* grown =
-            capacity > UINT32_MAX ? nullptr
-            : c->positions
-                ? ce::LocalReAlloc(c->positions, capacity * sizeof(std::int32_t), ce::LMEM_MOVEABLE)
-                : ce::LocalAlloc(ce::LMEM_FIXED, capacity * sizeof(std::int32_t));
-        if (!grown) {
+        const std::uint64_t capacity = RoomForEdges(n);
+        if (capacity > UINT32_MAX || !ResizeArray(c->positions, capacity)) {
             c->lineWidth = TextWidth(nullptr, dl->line->text, dl->start, dl->end, nullptr);
             return -1;
         }
-        c->positions = static_cast<std::int32_t*>(grown);
         c->positionsCapacity = static_cast<std::uint32_t>(capacity);
     }
     c->lineWidth = MeasurePositions(nullptr, dl->line->text + dl->start, n, c->positions);
@@ -281,14 +281,10 @@ int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset) {
     if (w < 0 || static_cast<std::int64_t>(c->positions[n - 1]) + w > INT32_MAX)
         return MeasureCaretLine(c);
     if (c->positionsCapacity < n + 1) {
-        // The same headroom as MeasureCaretLine gives; the edges so far are kept.
-        const std::uint64_t capacity = (static_cast<std::uint64_t>(n) + 1 + 31) / 32 * 32;
-        void* grown = capacity > UINT32_MAX
-                          ? nullptr
-                          : ce::LocalReAlloc(c->positions, capacity * sizeof(std::int32_t),
-                                             ce::LMEM_MOVEABLE);
-        if (!grown) return MeasureCaretLine(c);
-        c->positions = static_cast<std::int32_t*>(grown);
+        // The edges so far are kept.
+        const std::uint64_t capacity = RoomForEdges(n);
+        if (capacity > UINT32_MAX || !ResizeArray(c->positions, capacity))
+            return MeasureCaretLine(c);
         c->positionsCapacity = static_cast<std::uint32_t>(capacity);
     }
     offered = {};
