@@ -187,6 +187,53 @@ TEST_F(MenuTest, SubmenusOpenBesideTheirItemAndAreAnnouncedFirst) {
     DestroyMenu(m);
 }
 
+// On a narrow screen a submenu can open over the item that opened it: the tap that opened it
+// lifts over one of its items and must not choose that item. Dragging into it still does.
+TEST_F(MenuTest, ASubmenuOpenedUnderTheStylusIsNotChosenByTheSameTap) {
+    device::Profile small = TestProfile();
+    small.screenWidth = 240;
+    small.screenHeight = 320;
+    Restart(small);
+    SetResourceTable(&kTable);
+    HWND owner = Owner();
+    HMENU m = LoadMenuW(nullptr, MAKEINTRESOURCEW(141));
+    HMENU file = GetSubMenu(m, 0);
+    // Too wide for the room on either side of its parent.
+    AppendMenuW(GetSubMenu(file, 4), MF_STRING, 112, u"Копировать выделенный текст");
+    POINT editItem{};
+    RECT parent{}, child{};
+    Script script({[&] {
+                       editItem = ItemCenter(4, 1);
+                       TapAt(editItem); // "Правка"
+                   },
+                   [&] {
+                       HWND top = FindWindowW(u"#32768", nullptr);
+                       child = ScreenRect(top);
+                       parent = ScreenRect(GetWindow(top, GW_HWNDNEXT));
+                       TapAt(ItemCenter(0)); // now "Вырезать" is tapped on purpose
+                   }});
+    TrackPopupMenuEx(file, 0, 0, 100, owner, nullptr);
+    EXPECT_TRUE(PtInRect(&child, editItem)) << "the submenu did not open over its item";
+    EXPECT_LT(child.left, parent.right);
+    Pump();
+    EXPECT_EQ(Commands(owner), std::vector<UINT>{111});
+
+    log.clear();
+    Script drag({[&] {
+                     const POINT at = ItemCenter(4, 1);
+                     device::StylusDown(at.x, at.y);
+                 },
+                 [&] {
+                     const POINT into = ItemCenter(1); // the wide item of the submenu on top
+                     device::StylusMove(into.x, into.y);
+                     device::StylusUp(into.x, into.y);
+                 }});
+    TrackPopupMenuEx(file, 0, 0, 100, owner, nullptr);
+    Pump();
+    EXPECT_EQ(Commands(owner), std::vector<UINT>{112});
+    DestroyMenu(m);
+}
+
 TEST_F(MenuTest, KeyboardMovesOpensAndChooses) {
     HWND owner = Owner();
     HMENU m = LoadMenuW(nullptr, MAKEINTRESOURCEW(141));

@@ -7,6 +7,7 @@
 #include "platform/kernel.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ce {
 namespace detail {
@@ -31,6 +32,11 @@ struct Tracker {
     UINT chosen = 0;
     bool downSeen = false; // a press began inside the loop (the opening press does not count)
     bool pressed = false;
+    // The level the stylus works in: where it was pressed, or where it was dragged to. A
+    // submenu that a press opens may come up under the stylus; lifting it there, without
+    // moving, chooses nothing in that submenu.
+    int pressLevel = -1;
+    POINT pressAt{0, 0};
     HWND capture = nullptr;
 };
 
@@ -406,18 +412,25 @@ void OnStylus(Tracker& t, UINT msg, POINT screen) {
             return;
         }
         t.pressed = true;
+        t.pressLevel = L;
+        t.pressAt = screen;
         Hover(t, static_cast<std::size_t>(L), i);
         return;
     }
     if (msg == WM_MOUSEMOVE) {
         if (!t.pressed || L < 0 || nonClient) return;
+        // A few pixels of wobble under a stylus are no drag.
+        const int slop = Scaled(4);
+        if (L != t.pressLevel &&
+            (std::abs(screen.x - t.pressAt.x) > slop || std::abs(screen.y - t.pressAt.y) > slop))
+            t.pressLevel = L;
         Hover(t, static_cast<std::size_t>(L), i);
         return;
     }
     // WM_LBUTTONUP: the release of the press that opened the menu chooses nothing.
     const bool wasPressed = t.pressed;
     t.pressed = false;
-    if (!t.downSeen || !wasPressed || L < 0 || i < 0) return;
+    if (!t.downSeen || !wasPressed || L < 0 || i < 0 || L != t.pressLevel) return;
     Choose(t,
            MenuOf(t.levels[static_cast<std::size_t>(L)].menu)->items[static_cast<std::size_t>(i)]);
 }
