@@ -395,9 +395,25 @@ TEST_F(ShellScreen, PlainButtonsSendTheirCommandsWhileTheWindowIsEnabled) {
     Tap(380, 627);
     EXPECT_EQ(Commands(dlg, IDOK), 1);
     EXPECT_EQ(Commands(dlg, IDCANCEL), 1);
+    // The buttons are drawn grey while the window is disabled (a modal dialog runs) and
+    // come back as soon as it is enabled again.
+    auto buttons = [&] {
+        std::vector<std::uint32_t> px;
+        for (int y = 616; y < 640; ++y)
+            for (int x = 0; x < 480; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    };
+    const auto enabled = buttons();
     EnableWindow(dlg, FALSE);
+    Pump();
+    EXPECT_NE(buttons(), enabled);
     Tap(100, 627);
     EXPECT_EQ(Commands(dlg, IDOK), 1);
+    EnableWindow(dlg, TRUE);
+    Pump();
+    EXPECT_EQ(buttons(), enabled);
+    EnableWindow(dlg, FALSE);
 
     SHMENUBARINFO missing{};
     missing.cbSize = sizeof missing;

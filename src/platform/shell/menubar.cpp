@@ -31,6 +31,9 @@ struct Bar {
     COLORREF back = kBack;
     int pressed = -1; // a button's index, or kSipButton
     bool pressedInside = false;
+    // Whether the buttons were last drawn for an enabled window: the window is disabled and
+    // enabled again around every modal dialog, and the buttons must follow it.
+    bool paintedEnabled = true;
 };
 
 Bar* BarOf(HWND h) {
@@ -92,6 +95,7 @@ void Paint(HWND h, Bar& bar) {
     GetClientRect(h, &c);
     FillSolid(dc, c, bar.back);
     FillSolid(dc, {c.left, c.top, c.right, c.top + 1}, kSeparator);
+    bar.paintedEnabled = IsWindowEnabled(bar.parent) != FALSE;
     for (int i = 0; i < static_cast<int>(bar.content.buttons.size()); ++i) {
         const BarButton& b = bar.content.buttons[i];
         const RECT r = ButtonRect(bar, c, i);
@@ -232,6 +236,9 @@ void SyncMenuBars() {
         if (!IsWindow(b)) continue;
         const bool want = b == chosen;
         if (want != ((Wnd(b)->style & WS_VISIBLE) != 0)) ShowWindow(b, want ? SW_SHOWNA : SW_HIDE);
+        Bar* bar = BarOf(b);
+        if (want && bar->paintedEnabled != (IsWindowEnabled(bar->parent) != FALSE))
+            InvalidateRect(b, nullptr, FALSE);
     }
 }
 
