@@ -79,7 +79,20 @@ void RelayoutMainWindow(bool afterInputPanel) {
     if (!editor) return;
     const bool caretShown = (SendMessageW(editor, EDM_IS_CARET_SHOWN, 0, 0) & 0xFF) != 0;
     if (afterInputPanel) UpdateWindow(editor);
+    RECT before, after;
+    GetClientRect(editor, &before);
     MoveWindow(editor, 0, 0, W, B, FALSE);
+    // Moved without repainting, the editor still paints what it grew over: the place of a bar
+    // that went away, which nothing else paints.
+    GetClientRect(editor, &after);
+    if (after.bottom > before.bottom) {
+        RECT grown{0, before.bottom, after.right, after.bottom};
+        InvalidateRect(editor, &grown, TRUE);
+    }
+    if (after.right > before.right) {
+        RECT grown{before.right, 0, after.right, after.bottom};
+        InvalidateRect(editor, &grown, TRUE);
+    }
     if (caretShown && SendMessageW(editor, EDM_IS_CARET_SHOWN, 0, 0) == 0)
         SendMessageW(editor, EDM_SHOW_CARET, 0, 0);
 }

@@ -42,6 +42,31 @@ TEST_F(LayoutTest, BarsTakeTheirHeightsFromTheSystemFontAndSitAboveEachOther) {
     EXPECT_EQ(mainState.statusContainer, nullptr);
 }
 
+// A bar that goes away leaves the editor to paint its place: nothing of the bar stays on the
+// screen (the editor is moved over it without repainting the rest).
+TEST_F(LayoutTest, BarsLeaveNothingBehindWhenTheyGo) {
+    Start();
+    Type(u"text");
+    RECT editor;
+    GetWindowRect(mainState.editor, &editor);
+    auto strip = [&] {
+        std::vector<std::uint32_t> px;
+        for (int y = editor.bottom - 30; y < editor.bottom; ++y)
+            for (int x = editor.left; x < editor.right; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    };
+    const auto plain = strip();
+    for (UINT bar : {MWM_PROGRESS_BAR, MWM_STATUS_BAR}) {
+        SendMessageW(mainState.mainWindow, bar, 1, 0);
+        Pump();
+        EXPECT_NE(strip(), plain) << bar;
+        SendMessageW(mainState.mainWindow, bar, 0, 0);
+        Pump();
+        EXPECT_EQ(strip(), plain) << bar;
+    }
+}
+
 TEST_F(LayoutTest, StatusBarFollowsTheCaretAndShowsItAgainWhenTurnedOn) {
     Start();
     Type(u"ab\r\ncde");
