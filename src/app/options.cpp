@@ -164,7 +164,10 @@ bool ProgramArguments(const std::vector<std::u16string>& given, std::vector<std:
                 path = prefix + path;
             }
         }
-        out->push_back(given.size() > 1 ? u"\"" + path + u"\"" : path);
+        // The device puts an argument with a blank in double quotes itself; of several, the
+        // others get them here, or the device's splitting would take them all as the first.
+        const bool blank = path.find_first_of(u" \t") != std::u16string::npos;
+        out->push_back(given.size() > 1 && !blank ? u"\"" + path + u"\"" : path);
     }
     return true;
 }

@@ -26,9 +26,9 @@ Options ParseOptions(int argc, char** argv);
 extern const char* const kUsage;
 
 // The arguments as the program receives them: each file made absolute against the working
-// folder, and, when there are several, each in double quotes, so that the device's splitting
-// of the command line gives them back unchanged. False with an error for a name the command
-// line cannot carry (one holding a double quote).
+// folder, and, when there are several, each in double quotes (the device quotes those with a
+// blank itself), so that the device's splitting of the command line gives them back unchanged.
+// False with an error for a name the command line cannot carry (one holding a double quote).
 bool ProgramArguments(const std::vector<std::u16string>& given, std::vector<std::u16string>* out,
                       std::string* error);
 
