@@ -7,6 +7,8 @@
 #include "shell/commands.h"
 #include "shell/shell.h"
 
+#include "platform/automation.h"
+
 namespace wf::test {
 namespace {
 
@@ -79,6 +81,58 @@ TEST_F(MenusTest, EditItemsFollowTheSelectionHistoryAndClipboard) {
     Command(res::CmdUndo);
     open();
     EXPECT_FALSE(grey(res::CmdRedo));
+}
+
+// Ctrl+P opens the documents pop-up at the corner DocMenuPos names (3: the client area's bottom
+// right, so the menu opens up and to the left of it); its list follows the documents, and
+// choosing one makes it current.
+TEST_F(MenusTest, CtrlPListsTheDocumentsAtItsCornerAndSwitches) {
+    Start();
+    Type(u"x");
+    Ctrl('N');
+    RECT client;
+    GetClientRect(mainState.mainWindow, &client);
+    POINT corner{client.right, client.bottom};
+    ClientToScreen(mainState.mainWindow, &corner);
+    std::vector<automation::ScreenItem> shown;
+    Expect({[&] {
+        const auto menus = automation::OpenMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        shown = menus[0];
+        const RECT& first = shown.front().rect;
+        device::StylusDown(first.left + 5, shown[2].rect.top + 5); // "Untitled *"
+        device::StylusUp(first.left + 5, shown[2].rect.top + 5);
+    }});
+    Ctrl('P');
+    std::vector<std::u16string> texts;
+    for (const auto& item : shown)
+        texts.push_back(item.text);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Закрыть всё", u"Сохранить всё", u"Untitled *",
+                                                  u"Untitled1"}));
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(shown[3].checked);
+    EXPECT_LE(shown.back().rect.bottom, corner.y);
+    EXPECT_LE(shown.back().rect.right, corner.x);
+    EXPECT_EQ(Current(), 0);
+}
+
+// The encoding choices of external.ini are checked in their submenus from the start, held
+// within their ranges.
+TEST_F(MenusTest, EncodingChoicesOfExternalIniAreCheckedAtStart) {
+    WriteFile("external.ini", "OpenCoding = 7\nSaveCoding = -1\n");
+    WriteFile("main.ini", "TabSize = 2\nWordWrap = 0\nStatBar = 0\nActiveList = 0\nSmartInput = 0\n"
+                          "ProgressBar = 1\nRecentNumber = 10\nCaretPos = 0\nWordWrapType = 0");
+    WriteFile("font.ini", "FaceName = Tahoma\nCharSet = 0\nClipPrecision = 0\nEscapement = 0\n"
+                          "Height = 10\nItalic = 0\nOrientation = 0\nOutPrecision = 0\n"
+                          "PitchAndFamily = 2\nQuality = 1\nStrikeOut = 0\nUnderline = 0\n"
+                          "Weight = 300\nWidth = 0\nLeftIndent = 0\n");
+    Start();
+    for (UINT c = 150; c <= 157; ++c)
+        EXPECT_EQ((StateOf(MainMenu(), c) & MF_CHECKED) != 0, c == 153 || c == 154) << c;
+    // Chosen from the menu, the check moves.
+    Command(152);
+    EXPECT_TRUE(StateOf(MainMenu(), 152) & MF_CHECKED);
+    EXPECT_FALSE(StateOf(MainMenu(), 153) & MF_CHECKED);
 }
 
 TEST_F(MenusTest, PlacementCodesNameScreenPoints) {

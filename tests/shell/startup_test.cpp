@@ -8,6 +8,8 @@
 
 #include "platform/kernel.h"
 
+#include <filesystem>
+
 namespace wf::test {
 namespace {
 
@@ -158,6 +160,58 @@ TEST_F(StartupTest, InputPanelShortensTheEditorAndOtherSettingChangesDoNothing) 
     Pump();
     GetWindowRect(mainState.editor, &after);
     EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+// The desktop window's close button and the end signals arrive as a close request: it goes
+// through the program's close path, so a cancelled save prompt keeps the program (and writes
+// nothing), a request while the prompt is up cancels that prompt, and "Нет" ends the program
+// with its settings written.
+TEST_F(StartupTest, ACloseRequestFromOutsideTakesTheProgramsClosePath) {
+    Start();
+    Type(u"unsaved");
+    const std::u16string prompt = u"Сохранить изменения в \"Untitled\"?";
+    Expect({Answer(prompt, IDCANCEL)});
+    RequestClose();
+    Pump();
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(Text(), u"unsaved");
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/main.ini"));
+
+    Expect({[this, prompt] {
+        EXPECT_EQ(TextOf(GetDlgItem(ActiveDialog(), res::IdMessageText)), prompt);
+        RequestClose(); // a second request while the prompt is up
+    }});
+    RequestClose();
+    Pump();
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(Text(), u"unsaved");
+
+    Expect({Answer(prompt, IDNO)});
+    RequestClose();
+    Pump();
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/main.ini"));
+}
+
+// Settings and recent files that cannot be written at exit are reported, each with its own
+// box, the old files stay as they were, and the program still ends.
+TEST_F(StartupTest, FilesThatCannotBeWrittenAtExitAreReportedAndTheProgramEnds) {
+    namespace fs = std::filesystem;
+    const std::string file = WriteFile("opened.txt", "x");
+    // A damaged main.ini: the defaults apply and both files are to be written again.
+    const std::string mainIni = WriteFile("main.ini", "damaged");
+    const std::string recent = WriteFile("recent.rct", "");
+    for (const std::string& locked : {mainIni, recent})
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+    Start({U(file)}); // enters the recent list, which is then written at exit
+    Expect({Answer(u"Невозможно сохранить настройки!", IDOK, u"Предупреждение"),
+            Answer(u"Невозможно сохранить недавние", IDOK, u"Ошибка")});
+    Close();
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(ReadFile(mainIni), "damaged");
+    EXPECT_EQ(ReadFile(recent), "");
+    for (const auto& e : fs::directory_iterator(Folder()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left behind";
 }
 
 TEST_F(StartupTest, AProgramFolderPathTooLongIsRefusedNotCut) {
