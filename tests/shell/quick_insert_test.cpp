@@ -61,34 +61,40 @@ TEST_F(QuickInsertTest, LinesBecomeMenusItemsAndSeparators) {
         std::string file;
         std::string menu;
         UINT last;
+        std::string snippets; // the items' texts in file order, date cells as zeros
     };
     const Case cases[] = {
-        {"one item", Bom(u"Date|%D.%M.%Y\r\n"), "Date=400", 400},
+        {"one item", Bom(u"Date|%D.%M.%Y\r\n"), "Date=400", 400, "00.00.0000"},
         {"a submenu of two", Bom(u"Tags\r\n\tBold|<b>%!</b>\r\n\tItalic|<i>%!</i>\r\nEnd|e\r\n"),
-         "Tags{Bold=400,Italic=401},End=402", 402},
+         "Tags{Bold=400,Italic=401},End=402", 402, "<b></b>,<i></i>,e"},
         {"separators at every depth take no number",
          Bom(u"A|a\r\n%SEPARATOR%\r\nSub\r\n\tB|b\r\n\t%SEPARATOR% tail\r\n\tC|c\r\n"),
-         "A=400,-,Sub{B=401,-,C=402}", 402},
-        {"an empty line ends the menu", Bom(u"A|a\r\n\r\nB|b\r\n"), "A=400", 400},
+         "A=400,-,Sub{B=401,-,C=402}", 402, "a,b,c"},
+        {"an empty line ends the menu", Bom(u"A|a\r\n\r\nB|b\r\n"), "A=400", 400, "a"},
         {"a line of tabs ends only its submenu", Bom(u"S\r\n\tA|a\r\n\t\r\nB|b\r\n"),
-         "S{A=400},B=401", 401},
-        {"spaces do not count towards the depth", Bom(u"S\r\n    A|a\r\n"), "S{},A=400", 400},
-        {"a bare line feed loses only itself", Bom(u"Ab|xy\nCd|zw\n"), "Ab=400,Cd=401", 401},
-        {"no line end at the end", Bom(u"Ab|xy"), "Ab=400", 400},
-        {"without a byte-order mark nothing is skipped", Utf16le(u"Ab|x\r\n"), "Ab=400", 400},
+         "S{A=400},B=401", 401, "a,b"},
+        {"spaces do not count towards the depth", Bom(u"S\r\n    A|a\r\n"), "S{},A=400", 400, "a"},
+        {"a bare line feed loses only itself", Bom(u"Ab|xy\nCd|zw\n"), "Ab=400,Cd=401", 401,
+         "xy,zw"},
+        {"no line end at the end", Bom(u"Ab|xy"), "Ab=400", 400, "xy"},
+        {"without a byte-order mark nothing is skipped", Utf16le(u"Ab|x\r\n"), "Ab=400", 400, "x"},
         {"UTF-8, the way editors here write it", "\xEF\xBB\xBF\xD0\x94\xD0\xB0|x\nB|y\n",
          "?"
          "?=400,B=401",
-         401},
-        {"the first bar divides", Bom(u"A|b|c\r\n"), "A=400", 400},
-        {"no items", Bom(u"\r\n"), "", 399},
-        {"an empty file", "", "", 399},
+         401, "x,y"},
+        {"the first bar divides", Bom(u"A|b|c\r\n"), "A=400", 400, "b|c"},
+        {"no items", Bom(u"\r\n"), "", 399, ""},
+        {"an empty file", "", "", 399, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Build(c.file), 0);
         EXPECT_EQ(Dump(menu), c.menu);
         EXPECT_EQ(last, c.last);
+        std::string snippets;
+        for (const QuickInsertItem* item = qi.first; item; item = item->next)
+            snippets += (snippets.empty() ? "" : ",") + Narrow(item->text);
+        EXPECT_EQ(snippets, c.snippets);
     }
 
     // A line longer than the pieces it is read in is taken whole.
