@@ -268,12 +268,17 @@ TEST_F(RecentTest, OpenDocumentsComeBackWhereTheyWereAndTheCurrentOneStaysCurren
     PutCaret(45, 3);
     Send(EDM_SHOW_CARET);
     Open(gone);
+    // Untitled documents are not remembered; one that comes before the current document does
+    // not shift which one is current after the restart.
+    Send(EDM_NEW_DOCUMENT, 0, 0);
+    Send(EDM_INSERT_TEXT, reinterpret_cast<WPARAM>(u"changed"), 0);
     Open(b);
     PutCaret(2, 4);
     Send(EDM_SET_WORD_WRAP, 1, 0);
     Send(EDM_SET_SMART_INPUT, 1, 0);
-    Send(EDM_NEW_DOCUMENT, 0, 0); // an untitled document is not remembered
-    Send(EDM_SELECT_DOCUMENT, 2, 0);
+    Send(EDM_NEW_DOCUMENT, 0, 0);
+    Send(EDM_SELECT_DOCUMENT, 3, 0);
+    ASSERT_EQ(Narrow(reinterpret_cast<const WCHAR*>(Send(EDM_GET_CURRENT_PATH))), b);
     docs = CollectActiveDocuments(editor, true);
     ASSERT_EQ(docs.count, 3);
     EXPECT_EQ(docs.current, 2);
