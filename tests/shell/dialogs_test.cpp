@@ -197,19 +197,19 @@ TEST_F(DialogsTest, GoToLineCountsTheLinesTheSettingSaysAndMovesTheCaret) {
     Start();
     for (int i = 0; i < 42; ++i)
         TypeText(i ? u"\rline" : u"line");
-    struct Case {
-        std::u16string typed;
-        int line;
-    };
     settings.CaretPos = 1;
     std::u16string prompt, shown;
-    auto dialog = [&](const std::u16string& typed, bool cancel) {
+    RECT placed{};
+    // The dialog as it opens; then the text typed over the number (none: left as it is) and the
+    // button tapped.
+    auto dialog = [&](const char16_t* typed, bool cancel) {
         return Step([&, typed, cancel] {
             HWND d = ActiveDialog();
             ASSERT_TRUE(d);
             prompt = TextOf(GetDlgItem(d, res::IdGotoPrompt));
             shown = TextOf(GetDlgItem(d, res::IdEdit1));
-            TypeInto(d, res::IdEdit1, typed);
+            GetWindowRect(d, &placed);
+            if (typed) TypeInto(d, res::IdEdit1, typed);
             TapControl(d, cancel ? IDCANCEL : IDOK);
         });
     };
@@ -219,12 +219,49 @@ TEST_F(DialogsTest, GoToLineCountsTheLinesTheSettingSaysAndMovesTheCaret) {
     EXPECT_EQ(shown, u"41");
     EXPECT_EQ(Position().realLine, 7);
     EXPECT_EQ(Position().realOffset, 0);
-    Expect({dialog(u"abc", false)}); // not a number: line 0
+    // Centred on the main window's size (its own position not added).
+    RECT owner;
+    GetWindowRect(mainState.mainWindow, &owner);
+    const int w = placed.right - placed.left, h = placed.bottom - placed.top;
+    EXPECT_EQ(placed.left, (owner.right - owner.left - w) / 2);
+    EXPECT_EQ(placed.top, (owner.bottom - owner.top - h) / 2);
+
+    // "Перейти" with the number offered keeps the line and goes to its start.
+    DocumentPosition p{};
+    p.realLine = 7;
+    p.realOffset = 3;
+    Editor(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&p), PositionByRealLine);
+    Expect({dialog(nullptr, false)});
     Command(res::CmdGoToLine);
     EXPECT_EQ(shown, u"7");
+    EXPECT_EQ(Position().realLine, 7);
+    EXPECT_EQ(Position().realOffset, 0);
+
+    Expect({dialog(u"abc", false)}); // not a number: line 0
+    Command(res::CmdGoToLine);
     EXPECT_EQ(Position().realLine, 0);
     Expect({dialog(u"30", true)});
     Command(res::CmdGoToLine);
+    EXPECT_EQ(Position().realLine, 0);
+
+    // Counting displayed lines: a first line that wraps into several rows raises the count.
+    settings.CaretPos = 0;
+    Command(res::CmdWordWrap);
+    Command(res::CmdGoToStart);
+    TypeText(std::u16string(300, u'w') + u" ");
+    const DocumentPosition before = Position();
+    ASSERT_GT(before.displayLine, 0);
+    DocumentInfo info{};
+    info.mask = InfoDisplayLineCount;
+    Editor(EDM_GET_DOCUMENT_INFO, reinterpret_cast<WPARAM>(&info), Current());
+    ASSERT_GT(info.displayLineCount, 42u);
+    Expect({dialog(u"2", false)});
+    Command(res::CmdGoToLine);
+    EXPECT_EQ(prompt, u"Введите номер строки(0 - " +
+                          Widen(std::to_string(info.displayLineCount - 1)) + u"):");
+    EXPECT_EQ(shown, Widen(std::to_string(before.displayLine)));
+    EXPECT_EQ(Position().displayLine, 2);
+    EXPECT_EQ(Position().displayOffset, 0);
     EXPECT_EQ(Position().realLine, 0);
 }
 
