@@ -24,6 +24,8 @@ FindRequest findRequest;
 WCHAR findText[FindTextUnits];
 WCHAR replaceFindText[FindTextUnits];
 WCHAR replaceText[FindTextUnits];
+// The screen top of the open find dialog where it was created.
+int findDialogHome = 0;
 
 const DLGTEMPLATE* Template(const WCHAR* name) {
     HRSRC r = FindResourceW(mainState.instance, name, RT_DIALOG);
@@ -52,6 +54,44 @@ std::uint32_t FindOptions(HWND dialog) {
     if (IsDlgButtonChecked(dialog, res::IdWholeWord)) flags |= FIND_WHOLE_WORD;
     if (IsDlgButtonChecked(dialog, res::IdDown)) flags |= FIND_DOWN;
     return flags;
+}
+
+// The find dialog stays above the text; where it covers the caret's row (the match just found,
+// or the selection it opened with) it moves out of the way: back to where it opened, else to the
+// bottom of the editor, else to its top. The editor's rows are as high as its font.
+void KeepCaretInSight(HWND dialog) {
+    HWND editor = mainState.editor;
+    if (!dialog || !IsWindow(dialog) || !editor) return;
+    DocumentPosition pos{};
+    if (Editor(EDM_GET_POSITION, reinterpret_cast<WPARAM>(&pos),
+               Editor(EDM_GET_CURRENT_DOCUMENT)) != 0)
+        return;
+    ViewSettings view{};
+    Editor(EDM_GET_VIEW_SETTINGS, reinterpret_cast<WPARAM>(&view));
+    TEXTMETRICW tm{};
+    HDC dc = GetDC(editor);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, view.font);
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(editor, dc);
+    RECT e;
+    GetWindowRect(editor, &e);
+    const int rowHeight = tm.tmHeight > 0 ? tm.tmHeight : 1;
+    const int rowTop = e.top + (pos.displayLine - pos.topLine) * rowHeight;
+    const int rowBottom = rowTop + rowHeight;
+    if (rowBottom <= e.top || rowTop >= e.bottom) return; // not on the screen
+    RECT d;
+    GetWindowRect(dialog, &d);
+    const int height = d.bottom - d.top;
+    auto covers = [&](int top) { return top < rowBottom && top + height > rowTop; };
+    if (!covers(d.top)) return;
+    for (const int top :
+         {findDialogHome, static_cast<int>(e.bottom) - height, static_cast<int>(e.top)}) {
+        if (covers(top) || top < 0) continue;
+        MoveWindow(dialog, d.left, top, d.right - d.left, height, TRUE);
+        return;
+    }
 }
 
 void Notify(FindRequest* q) {
@@ -89,7 +129,10 @@ INT_PTR FindDialogProc(HWND h, UINT msg, WPARAM w, LPARAM) {
         case IDOK: // Enter: the default button
         case res::IdFindNext:
             q->flags = FIND_NEXT | FindOptions(h);
-            if (GetDlgItemTextW(h, res::IdEdit1, q->findText, findUnits) > 0) Notify(q);
+            if (GetDlgItemTextW(h, res::IdEdit1, q->findText, findUnits) > 0) {
+                Notify(q);
+                KeepCaretInSight(h);
+            }
             return TRUE;
         case res::IdReplace:
         case res::IdReplaceAll:
@@ -100,6 +143,7 @@ INT_PTR FindDialogProc(HWND h, UINT msg, WPARAM w, LPARAM) {
             GetDlgItemTextW(h, res::IdEdit2, q->replaceText,
                             static_cast<int>(q->replaceTextBytes / 2));
             Notify(q);
+            KeepCaretInSight(h);
             return TRUE;
         case IDCANCEL: // Escape closes the dialog, as its cancel button does
         case res::IdFindCancel:
@@ -204,7 +248,15 @@ HWND OpenFindDialog(bool replace) {
     findRequest.flags = FIND_DOWN;
     const DLGTEMPLATE* t = Template(replace ? res::DlgReplace : res::DlgFind);
     if (!t) return nullptr;
-    return CreateDialogIndirectParamW(mainState.instance, t, findRequest.owner, FindDialogProc, 0);
+    HWND dialog =
+        CreateDialogIndirectParamW(mainState.instance, t, findRequest.owner, FindDialogProc, 0);
+    if (dialog) {
+        RECT r;
+        GetWindowRect(dialog, &r);
+        findDialogHome = r.top;
+        KeepCaretInSight(dialog);
+    }
+    return dialog;
 }
 
 void ShowGoToLineDialog() {

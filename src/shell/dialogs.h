@@ -1,5 +1,5 @@
 // The shell's dialogs beyond the message boxes: find and replace (modeless), go to line,
-// About and the settings sheet. The placeholders in dialogs.cpp show nothing.
+// About and the settings sheet.
 #pragma once
 
 #include "platform/types.h"

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace wf::test {
 namespace {
@@ -161,6 +162,62 @@ TEST_F(DialogsTest, FindStepsThroughTheMatchesWhileTheDialogStaysOpen) {
     Editor(EDM_SELECT_ALL);
     Command(res::CmdFind);
     EXPECT_EQ(FieldText(mainState.findDialog, res::IdEdit1), u"");
+}
+
+// The dialog never hides the match it has just selected: each find moves it off the caret's row
+// when it covers it (the caret as the editor shows it once it has the focus again).
+TEST_F(DialogsTest, TheFindDialogKeepsTheMatchInSight) {
+    Start();
+    for (int i = 0; i < 60; ++i)
+        TypeText(i ? u"\rline cat" : u"line cat");
+    Command(res::CmdGoToStart);
+    auto hidden = [&](HWND dialog) {
+        SetFocus(mainState.editor);
+        Pump();
+        POINT caret{};
+        GetCaretPos(&caret);
+        ClientToScreen(mainState.editor, &caret);
+        RECT d;
+        GetWindowRect(dialog, &d);
+        return caret.y + 2 >= d.top && caret.y + 2 < d.bottom;
+    };
+    for (const UINT command : {res::CmdFind, res::CmdReplace}) {
+        Command(command);
+        HWND dlg = mainState.findDialog;
+        ASSERT_TRUE(dlg);
+        TypeInto(dlg, res::IdEdit1, u"cat");
+        std::set<LONG> tops;
+        for (int i = 0; i < 60; ++i) {
+            SCOPED_TRACE(i);
+            TapControl(dlg, res::IdFindNext);
+            Pump();
+            ASSERT_EQ(Selected(), u"cat");
+            EXPECT_FALSE(hidden(dlg));
+            RECT d;
+            GetWindowRect(dlg, &d);
+            tops.insert(d.top);
+        }
+        EXPECT_EQ(tops.size(), 2u); // where it opened, and the bottom of the text
+        SendMessageW(dlg, WM_CLOSE, 0, 0);
+        Pump();
+        // Opened again on a selection that it would cover, it opens out of its way.
+        DocumentPosition p{};
+        p.realLine = 1;
+        p.realOffset = 5;
+        Editor(EDM_SET_POSITION, reinterpret_cast<WPARAM>(&p), PositionByRealLine);
+        SetFocus(mainState.editor);
+        device::KeyDown(VK_SHIFT);
+        device::Key(VK_END);
+        device::KeyUp(VK_SHIFT);
+        Pump();
+        Command(command);
+        ASSERT_TRUE(mainState.findDialog);
+        EXPECT_EQ(FieldText(mainState.findDialog, res::IdEdit1), u"cat");
+        EXPECT_FALSE(hidden(mainState.findDialog));
+        SendMessageW(mainState.findDialog, WM_CLOSE, 0, 0);
+        Pump();
+        Command(res::CmdGoToStart);
+    }
 }
 
 TEST_F(DialogsTest, ReplaceTakesTheMatchShownAndReplaceAllCounts) {
