@@ -89,7 +89,7 @@ void Load(benchmark::State& state) {
     const auto encoding = static_cast<std::int32_t>(state.range(0));
     const std::u16string path = FileFor(encoding);
     for (auto _ : state) {
-        if (LoadFile(editorState.document, path.c_str(), encoding) != 0)
+        if (LoadFile(editorState.document, path.c_str(), encoding) != ErrNone)
             state.SkipWithError("load");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
@@ -113,7 +113,7 @@ void LoadDetected(benchmark::State& state) {
     const std::u16string path = utf8 ? unmarked.u16string() : FileFor(EncodingAnsi);
     editorState.fileOptions = FileDetectUtf8;
     for (auto _ : state) {
-        if (LoadFile(editorState.document, path.c_str(), EncodingAuto) != 0)
+        if (LoadFile(editorState.document, path.c_str(), EncodingAuto) != ErrNone)
             state.SkipWithError("load");
     }
     editorState.fileOptions = 0;
@@ -126,7 +126,8 @@ BENCHMARK(LoadDetected)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void Save(benchmark::State& state) {
     StartEditor();
     const auto encoding = static_cast<std::int32_t>(state.range(0));
-    LoadFile(editorState.document, FileFor(encoding).c_str(), encoding);
+    if (LoadFile(editorState.document, FileFor(encoding).c_str(), encoding) != ErrNone)
+        state.SkipWithError("load"); // the loop below then does not run
     const std::u16string out = (Folder() / "out.txt").u16string();
     for (auto _ : state) {
         if (SaveFile(editorState.document, out.c_str(), encoding, true) != 0)
@@ -144,7 +145,8 @@ BENCHMARK(Save)
 // Replace all of a two-letter text, with and without match case, then undo it.
 void ReplaceAllAndUndo(benchmark::State& state) {
     StartEditor();
-    LoadFile(editorState.document, FileFor(EncodingUtf16).c_str(), EncodingUtf16);
+    if (LoadFile(editorState.document, FileFor(EncodingUtf16).c_str(), EncodingUtf16) != ErrNone)
+        state.SkipWithError("load"); // the loop below then does not run
     std::u16string find = u"ab", with = u"xyz";
     const std::uint32_t flags = FIND_REPLACE_ALL | (state.range(0) ? FIND_MATCH_CASE : 0);
     FindRequest q{28, nullptr, find.data(), 256, with.data(), 256, flags};
@@ -162,7 +164,8 @@ BENCHMARK(ReplaceAllAndUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // A find that runs through the whole text without a match, down and up.
 void FindThrough(benchmark::State& state) {
     StartEditor();
-    LoadFile(editorState.document, FileFor(EncodingUtf16).c_str(), EncodingUtf16);
+    if (LoadFile(editorState.document, FileFor(EncodingUtf16).c_str(), EncodingUtf16) != ErrNone)
+        state.SkipWithError("load"); // the loop below then does not run
     std::u16string find = u"not there";
     const bool down = state.range(0) != 0;
     FindRequest q{28, nullptr, find.data(), 256, nullptr, 0, FIND_NEXT | (down ? FIND_DOWN : 0)};

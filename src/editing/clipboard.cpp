@@ -322,7 +322,7 @@ ErrorCode DeleteSelection(Document* d, TextPosition* c, Selection* s, LinePositi
         OffsetAnchor caretAnchor{&c->at, c->offset, 0};
         RewindToRealLineStart(&caretAnchor);
         recorded =
-            UndoSetRangeText(first.line, firstOffset, last.line, lastOffset, UndoDeleteBlock) != 0;
+            UndoSetRangeText(first.line, firstOffset, last.line, lastOffset, UndoDeleteBlock);
         if (DeleteRangeAndReflow(d, t, &first, firstOffset, &last, lastOffset, &band) != ErrNone) {
             // Nothing was deleted: the caret stands at the Selection's start, which stays.
             LocateOffset(&caretAnchor);
@@ -366,27 +366,27 @@ WCHAR* GetSelectedText(const Selection* s) {
     return text;
 }
 
-int CopySelectionToClipboard(const Selection* s) {
+bool CopySelectionToClipboard(const Selection* s) {
     LinePosition first, last;
     std::uint32_t firstOffset, lastOffset;
     OrderSelection(s, &first, &last, &firstOffset, &lastOffset);
     std::size_t n = RangeLength(first.line, firstOffset, last.line, lastOffset);
     // The platform's blocks need no locking: the pointer LocalAlloc returns is the memory.
     void* block = ce::LocalAlloc(ce::LMEM_MOVEABLE, (n + 1) * sizeof(WCHAR));
-    if (!block) return 0;
+    if (!block) return false;
     CopyRange(first.line, firstOffset, last.line, lastOffset, static_cast<WCHAR*>(block));
     if (!ce::OpenClipboard(editorState.window)) {
         ce::LocalFree(block);
-        return 0;
+        return false;
     }
     ce::EmptyClipboard();
     if (!ce::SetClipboardData(ce::CF_UNICODETEXT, block)) {
         ce::LocalFree(block);
         ce::CloseClipboard();
-        return 0;
+        return false;
     }
     ce::CloseClipboard();
-    return 1;
+    return true;
 }
 
 ErrorCode HandleCopy() {

@@ -34,13 +34,13 @@ struct Band;
 // A copy of the selected text with "\r\n" between RealLines, from the runtime's malloc (the
 // caller frees it with free); none when nothing is selected or memory is short.
 WCHAR* GetSelectedText(const Selection* s);
-// Puts the selected text on the clipboard as CF_UNICODETEXT. 1, or 0 when memory was short or
-// the clipboard could not be opened or taken.
-int CopySelectionToClipboard(const Selection* s);
+// Puts the selected text on the clipboard as CF_UNICODETEXT; false when memory was short or the
+// clipboard could not be opened or taken.
+bool CopySelectionToClipboard(const Selection* s);
 
 // The editor messages of these commands, on the current Document.
-[[nodiscard]] ErrorCode HandleCopy();   // EDM_COPY: 0 or ErrCopy
-[[nodiscard]] ErrorCode HandleCut();    // EDM_CUT: 0 or ErrCopy
+[[nodiscard]] ErrorCode HandleCopy();   // EDM_COPY: ErrNone or ErrCopy
+[[nodiscard]] ErrorCode HandleCut();    // EDM_CUT: ErrNone or ErrCopy
 [[nodiscard]] ErrorCode HandlePaste();  // EDM_PASTE
 [[nodiscard]] ErrorCode HandleDelete(); // EDM_DELETE
 [[nodiscard]] ErrorCode HandleInsertText(const WCHAR* text,

@@ -68,12 +68,6 @@ bool SeamAtBlank(const DisplayLine* a, const DisplayLine* b) {
     return b->end > b->start && IsBlank(text[b->start]);
 }
 
-const std::int32_t* CaretEdges(const TextPosition* c) {
-    const DisplayLine* dl = c->at.line;
-    if (!c->positions || c->positionsCapacity < dl->end - dl->start + 1) return nullptr;
-    return c->positions;
-}
-
 void TopBelowEdit::Follow(const Document* d, LinePosition* t, std::int64_t realLinesAdded) const {
     if (!below_) return;
     t->lineIndex += d->displayLineCount - rows_;

@@ -56,10 +56,6 @@ bool ReplayingUndo();
 // place where wrapping by words may break.
 bool SeamAtBlank(const DisplayLine* a, const DisplayLine* b);
 
-// The caret's character edges when they cover its row (measuring may have failed for lack of
-// memory), else none.
-const std::int32_t* CaretEdges(const TextPosition* c);
-
 // Caret moves made inside an edit go through the editor's key handling; with Shift held that
 // would extend the Selection over the text being edited. Shift counts as released meanwhile.
 class ShiftReleased {

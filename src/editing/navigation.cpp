@@ -16,17 +16,10 @@ namespace {
 
 constexpr std::int32_t HScrollUnit = 4;
 
-// The caret's cached edges when they cover its row; otherwise none, and callers measure.
-const std::int32_t* RowPositions(const TextPosition* c) {
-    const DisplayLine* dl = c->at.line;
-    if (!c->positions || c->positionsCapacity < dl->end - dl->start + 1) return nullptr;
-    return c->positions;
-}
-
 // Left edge of the caret row's character at start + i.
 std::int32_t Edge(const TextPosition* c, std::uint32_t i) {
     const DisplayLine* dl = c->at.line;
-    if (const std::int32_t* p = RowPositions(c)) return p[i];
+    if (const std::int32_t* p = CaretPositions(c)) return p[i];
     return TextWidth(nullptr, dl->line->text, dl->start, dl->start + i, nullptr);
 }
 
@@ -63,7 +56,7 @@ void AimAtPreferredX(TextPosition* c, std::uint32_t hint) {
     const DisplayLine* dl = c->at.line;
     std::int32_t w = 0;
     c->offset = FitChars(nullptr, dl->line->text, dl->start, dl->end, hint, c->preferredX,
-                         RowPositions(c), &w);
+                         CaretPositions(c), &w);
     c->x = w;
 }
 
@@ -153,7 +146,7 @@ void MoveCaretVertically(Document* d, TextPosition* c, LinePosition* t, bool up)
     else
         StepDown(&c->at);
     AimAtPreferredX(c, hint);
-    std::int32_t h = ScrollTargetX(d, c->at.line, c->offset, RowPositions(c));
+    std::int32_t h = ScrollTargetX(d, c->at.line, c->offset, CaretPositions(c));
     c->screenX = c->x - HScrollUnit * h + editorState.leftIndent;
     if (h != d->hScrollPos) ScrollHorizontally(d, c, t, h);
     // One row out of view: the view follows by one row, moving the window contents.
@@ -257,7 +250,7 @@ void MoveCaretBy(Document* d, TextPosition* c, LinePosition* t, std::uint32_t n,
     if (rowChanged) MeasureCaretLine(c);
     const DisplayLine* dl = c->at.line;
     c->x = c->preferredX =
-        TextWidth(nullptr, dl->line->text, dl->start, c->offset, RowPositions(c));
+        TextWidth(nullptr, dl->line->text, dl->start, c->offset, CaretPositions(c));
     EnsureCaretVisible(d, c, t);
     RepaintIfRealLineChanged(d, c, t, before);
     CaretMoved(d, c, t, direction == MoveBackward ? MovedLeft : MovedRight);
@@ -294,7 +287,7 @@ void PlaceCaretAtPoint(Document* d, TextPosition* c, LinePosition* t, std::int32
     c->at = *t;
     for (; rows > 0 && c->at.line->next; --rows)
         StepDown(&c->at);
-    if (c->at.lineIndex != before.lineIndex || !RowPositions(c)) MeasureCaretLine(c);
+    if (c->at.lineIndex != before.lineIndex || !CaretPositions(c)) MeasureCaretLine(c);
     const DisplayLine* dl = c->at.line;
     std::int64_t width = static_cast<std::int64_t>(x) +
                          static_cast<std::int64_t>(HScrollUnit) * d->hScrollPos -
@@ -302,9 +295,9 @@ void PlaceCaretAtPoint(Document* d, TextPosition* c, LinePosition* t, std::int32
     width = std::clamp<std::int64_t>(width, INT32_MIN, INT32_MAX);
     std::int32_t w = 0;
     c->offset = FitChars(nullptr, dl->line->text, dl->start, dl->end, hint,
-                         static_cast<std::int32_t>(width), RowPositions(c), &w);
+                         static_cast<std::int32_t>(width), CaretPositions(c), &w);
     c->x = c->preferredX = w;
-    std::int32_t h = ScrollTargetX(d, dl, c->offset, RowPositions(c));
+    std::int32_t h = ScrollTargetX(d, dl, c->offset, CaretPositions(c));
     if (h != d->hScrollPos)
         ScrollHorizontally(d, c, t, h);
     else

@@ -28,7 +28,7 @@ inline WCHAR Fold(WCHAR c, bool matchCase) {
 }
 
 inline bool IsDelimiter(WCHAR c) {
-    return IsWordDelimiter(RestoredBlank(c)) != 0;
+    return IsWordDelimiter(RestoredBlank(c));
 }
 
 // The KMP step shared by both directions: advances q over the folded character c.
@@ -235,17 +235,17 @@ bool SearchBackward(const LinePosition* from, std::uint32_t offset, const Search
     }
 }
 
-int SelectionEquals(const Selection* s, const WCHAR* x, std::uint32_t findFlags) {
+bool SelectionEquals(const Selection* s, const WCHAR* x, std::uint32_t findFlags) {
     const bool matchCase = findFlags & FIND_MATCH_CASE;
-    if (!s->active || !x || s->anchor.line->line != s->extent.line->line) return 0;
+    if (!s->active || !x || s->anchor.line->line != s->extent.line->line) return false;
     const std::uint32_t n = PatternLength(x);
     const std::uint32_t first = std::min(s->anchorOffset, s->extentOffset);
     const std::uint32_t last = std::max(s->anchorOffset, s->extentOffset);
-    if (last - first != n) return 0;
+    if (last - first != n) return false;
     const WCHAR* text = s->anchor.line->line->text + first;
     for (std::uint32_t i = 0; i < n; ++i)
-        if (Fold(text[i], matchCase) != Fold(x[i], matchCase)) return 0;
-    return 1;
+        if (Fold(text[i], matchCase) != Fold(x[i], matchCase)) return false;
+    return true;
 }
 
 ErrorCode FindNext(const FindRequest* q, Document* d, TextPosition* c, OffsetAnchor* ss,

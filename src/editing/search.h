@@ -54,10 +54,10 @@ bool SearchForward(const LinePosition* from, std::uint32_t offset, const SearchP
 bool SearchBackward(const LinePosition* from, std::uint32_t offset, const SearchPattern& p,
                     LinePosition* match, std::uint32_t* matchOffset);
 
-// 1 when s is active within one RealLine and its text equals x as the search with these flags
+// Whether s is active within one RealLine and its text equals x as the search with these flags
 // compares it: without FIND_MATCH_CASE a match that find selected in another case is equal, so
 // replace replaces the very match the user was shown.
-int SelectionEquals(const Selection* s, const WCHAR* x, std::uint32_t findFlags);
+bool SelectionEquals(const Selection* s, const WCHAR* x, std::uint32_t findFlags);
 
 // Finds the next match from the caret (when it moved since the last find) or from where the
 // last find stopped, selects it and puts the caret at its end. 0, ErrNotFound, or ErrSearch

@@ -64,13 +64,13 @@ void SaveSelection(const Selection* s) {
     editorState.previousSelection = *s;
 }
 
-int SelectionChangeRect(const Selection* s, const Document* d, const LinePosition* t, ce::RECT* r,
-                        const std::int32_t* positions) {
+bool SelectionChangeRect(const Selection* s, const Document* d, const LinePosition* t, ce::RECT* r,
+                         const std::int32_t* positions) {
     const Selection& old = editorState.previousSelection;
     const std::int64_t h = editorState.lineHeight;
     const std::int64_t topIndex = t->lineIndex;
     std::int64_t left = 0, right = d->clientWidth, top, bottom;
-    if (!s->active && !old.active) return 0;
+    if (!s->active && !old.active) return false;
 
     if (s->active != old.active) {
         // A selection appeared or disappeared: repaint all of it.
@@ -84,7 +84,7 @@ int SelectionChangeRect(const Selection* s, const Document* d, const LinePositio
             right = std::min<std::int64_t>(ClientX(d, a.anchor.line, high, positions) + 1,
                                            d->clientWidth);
         }
-        if (lo > topIndex + d->visibleLineCount) return 0;
+        if (lo > topIndex + d->visibleLineCount) return false;
         top = (lo - topIndex) * h;
         bottom = (static_cast<std::int64_t>(hi) - topIndex) * h + h;
     } else {
@@ -95,7 +95,7 @@ int SelectionChangeRect(const Selection* s, const Document* d, const LinePositio
         End a, b;
         const DisplayLine* row; // a live row: the new end's
         if (SamePlace(oldFirst, newFirst)) {
-            if (SamePlace(oldLast, newLast)) return 0;
+            if (SamePlace(oldLast, newLast)) return false;
             a = oldLast, b = newLast, row = newLast.at.line;
         } else if (SamePlace(oldFirst, newLast)) {
             a = oldLast, b = newFirst, row = newFirst.at.line;
@@ -107,7 +107,7 @@ int SelectionChangeRect(const Selection* s, const Document* d, const LinePositio
             ShowEditorMessage(u"Selection borders change error");
             // Which part changed is unknown: everything is repainted.
             *r = ce::RECT{0, 0, d->clientWidth, d->clientHeight};
-            return 1;
+            return true;
         }
         if (Before(b, a)) std::swap(a, b);
         if (a.at.lineIndex == b.at.lineIndex) {
@@ -121,12 +121,12 @@ int SelectionChangeRect(const Selection* s, const Document* d, const LinePositio
         top = (static_cast<std::int64_t>(a.at.lineIndex) - topIndex) * h;
         bottom = (static_cast<std::int64_t>(b.at.lineIndex) - topIndex) * h + h;
     }
-    if (top > d->clientHeight || bottom < 0) return 0;
+    if (top > d->clientHeight || bottom < 0) return false;
     *r =
         ce::RECT{static_cast<ce::LONG>(left), static_cast<ce::LONG>(std::max<std::int64_t>(top, 0)),
                  static_cast<ce::LONG>(right),
                  static_cast<ce::LONG>(std::min<std::int64_t>(bottom, d->clientHeight))};
-    return 1;
+    return true;
 }
 
 void RedrawSelectionChange(ce::HWND window, const Document* d, const LinePosition* t,
@@ -188,12 +188,12 @@ void SelectWordAtCaret(Document* d, TextPosition* c, Selection* s, LinePosition*
     MoveCaretBy(d, c, t, e - o, MoveForward);
 }
 
-int IsWordDelimiter(WCHAR c) {
+bool IsWordDelimiter(WCHAR c) {
     const std::uint32_t n =
         std::min<std::uint32_t>(editorState.wordDelimiterCount, MaxWordDelimiters);
     for (std::uint32_t i = 0; i < n; ++i)
-        if (editorState.wordDelimiters[i] == c) return 1;
-    return 0;
+        if (editorState.wordDelimiters[i] == c) return true;
+    return false;
 }
 
 void SetAnchorAtCaret(Selection* s, const TextPosition* c) {

@@ -16,10 +16,10 @@ namespace wf {
 void SetSelectionExtent(Selection* s, const LinePosition* p, std::uint32_t offset, int extend);
 // Copies s to editorState.previousSelection, for SelectionChangeRect to compare with.
 void SaveSelection(const Selection* s);
-// The client rectangle that shows the difference between previousSelection and s: 1 with it in
-// *r, 0 when nothing visible changed. positions: the caret's, used only for the caret's row.
-int SelectionChangeRect(const Selection* s, const Document* d, const LinePosition* t, ce::RECT* r,
-                        const std::int32_t* positions);
+// The client rectangle that shows the difference between previousSelection and s, in *r; false
+// when nothing visible changed. positions: the caret's, used only for the caret's row.
+bool SelectionChangeRect(const Selection* s, const Document* d, const LinePosition* t, ce::RECT* r,
+                         const std::int32_t* positions);
 // Invalidates SelectionChangeRect's rectangle and paints it at once.
 void RedrawSelectionChange(ce::HWND window, const Document* d, const LinePosition* t,
                            const Selection* s, const std::int32_t* positions);
@@ -27,8 +27,8 @@ void RedrawSelectionChange(ce::HWND window, const Document* d, const LinePositio
 void SelectAll(ce::HWND window, DisplayLine* head, Selection* s);
 // Selects the word (or the one delimiter) at the caret and moves the caret to its end.
 void SelectWordAtCaret(Document* d, TextPosition* c, Selection* s, LinePosition* t);
-// 1 if c is in editorState.wordDelimiters, else 0.
-int IsWordDelimiter(WCHAR c);
+// Whether c is in editorState.wordDelimiters.
+bool IsWordDelimiter(WCHAR c);
 
 // The steps the editor runs around caret moves, over the current editorState.window:
 // both ends at the caret, the Selection left inactive.

@@ -26,7 +26,7 @@ std::int64_t LineHeight() {
 std::int32_t WidthBeforeCaret(const TextPosition* c) {
     const DisplayLine* row = c->at.line;
     std::uint32_t i = c->offset - row->start;
-    if (const std::int32_t* p = CaretEdges(c)) return p[i] - p[i - 1];
+    if (const std::int32_t* p = CaretPositions(c)) return p[i] - p[i - 1];
     return TextWidth(nullptr, row->line->text, c->offset - 1, c->offset, nullptr);
 }
 
@@ -231,7 +231,7 @@ ErrorCode SplitLineAtCaret(Document* d, TextPosition* c, LinePosition* t) {
 
     // Without wrap the caret's edges cover its RealLine: those before the caret are the head's,
     // those after it the tail's, unless the caret parts the halves of a pair.
-    const std::int32_t* edges = d->wordWrap ? nullptr : CaretEdges(c);
+    const std::int32_t* edges = d->wordWrap ? nullptr : CaretPositions(c);
     if (edges && o > 0 && o < length && IsHighSurrogate(real->text[o - 1]) &&
         IsLowSurrogate(real->text[o]))
         edges = nullptr;

@@ -101,12 +101,13 @@ void DropSelection(Document* d, TextPosition* c, Selection* s, LinePosition* t) 
     RedrawSelectionChange(editorState.window, d, t, s, nullptr);
 }
 
-// A kind-3 record: the inserted block is selected and removed, and the slot becomes a kind-4
-// record holding the removed text. 0, or -1 with the text and the slot as they were.
-int RemoveBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
-                UndoHistory* h, const UndoRecord& r) {
+// An UndoInsertBlock record: the inserted block is selected and removed, and the slot becomes
+// an UndoDeleteBlock record holding the removed text. ErrNone, or the failure with the text and
+// the slot as they were (ErrNotFound when the text no longer has the block's end).
+[[nodiscard]] ErrorCode RemoveBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s,
+                                    DisplayLine* head, UndoHistory* h, const UndoRecord& r) {
     LinePosition end;
-    if (!FindPlace(head, r.data.value, r.data2, &end)) return -1;
+    if (!FindPlace(head, r.data.value, r.data2, &end)) return ErrNotFound;
     s->anchor = c->at;
     s->anchorOffset = c->offset;
     SetSelectionExtent(s, &end, r.data2, 1);
@@ -119,23 +120,25 @@ int RemoveBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, Dis
         if (stored) UndoSetEndPosition(r.data.value, r.data2, UndoInsertBlock);
         h->recording = 0;
         DropSelection(d, c, s, t);
-        return -1;
+        return result;
     }
     if (stored) UndoSetPosition(r.realLineIndex, r.offset); // where the block began
     h->recording = 0;
-    return 0;
+    return ErrNone;
 }
 
-// A kind-4 record: the removed text goes back in at the caret and is selected, and the slot
-// becomes a kind-3 record of that insertion. 0, or -1 with the text and the slot as they were.
-int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
-                  UndoHistory* h, const UndoRecord& r) {
+// An UndoDeleteBlock record: the removed text goes back in at the caret and is selected, and
+// the slot becomes an UndoInsertBlock record of that insertion. ErrNone, or the failure with the
+// text and the slot as they were.
+[[nodiscard]] ErrorCode ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s,
+                                      DisplayLine* head, UndoHistory* h, const UndoRecord& r) {
     const std::uint32_t startLine = c->at.realLineIndex;
     const std::uint32_t startOffset = c->offset;
     DisplayLine* first;
     RealLine* firstReal;
     std::uint32_t k = 0;
-    if (BuildLinesFromText(r.data.text, &first, &firstReal, &k) != ErrNone) return -1;
+    if (const ErrorCode e = BuildLinesFromText(r.data.text, &first, &firstReal, &k); e != ErrNone)
+        return e;
     // Where the block will end, from its lines rather than from the caret, which a scroll bar
     // that comes or goes (relaying the rows out) can move off a hidden blank.
     std::uint32_t endLine = startLine, endOffset = startOffset;
@@ -146,7 +149,8 @@ int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, D
         endLine = startLine + k - 1;
         endOffset = (k == 1 ? startOffset : 0) + last->end;
     }
-    if (InsertLinesAtCaret(d, c, t, first, firstReal, k) != ErrNone) return -1;
+    if (const ErrorCode e = InsertLinesAtCaret(d, c, t, first, firstReal, k); e != ErrNone)
+        return e;
     LinePosition start, end;
     FindPlace(head, startLine, startOffset, &start);
     FindPlace(head, endLine, endOffset, &end);
@@ -159,13 +163,15 @@ int ReinsertBlock(Document* d, TextPosition* c, LinePosition* t, Selection* s, D
     SaveSelection(s);
     SetSelectionExtent(s, &end, endOffset, 1);
     RedrawSelectionChange(editorState.window, d, t, s,
-                          end.line == c->at.line ? CaretEdges(c) : nullptr);
-    return 0;
+                          end.line == c->at.line ? CaretPositions(c) : nullptr);
+    return ErrNone;
 }
 
-// Replays r; 0 when done (a replace all without positions counts as done), -1 when refused.
-int Replay(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
-           UndoHistory* h, const UndoRecord& r, Direction dir) {
+// Replays r: ErrNone when done (a replace all without positions counts as done), else the
+// reason it was refused.
+[[nodiscard]] ErrorCode Replay(Document* d, TextPosition* c, LinePosition* t, Selection* s,
+                               DisplayLine* head, UndoHistory* h, const UndoRecord& r,
+                               Direction dir) {
     const bool undo = dir == Direction::Undo;
     switch (r.kind) {
     case UndoInsertChar:
@@ -183,40 +189,40 @@ int Replay(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayL
     case UndoDeleteBlock:
         return ReinsertBlock(d, c, t, s, head, h, r);
     case UndoReplaceAll:
-        return ReplayReplaceAll(d, c, t, head, &r, undo) < 0 ? -1 : 0;
+        return ReplayReplaceAll(d, c, t, head, &r, undo);
     default:
-        return -1;
+        return ErrBadValue;
     }
 }
 
-int Step(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
-         Direction dir) {
+bool Step(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head,
+          Direction dir) {
     UndoHistory* h = editorState.undo;
-    if (!h || !h->valid) return 0;
+    if (!h || !h->valid) return false;
     const int before = h->current;
     const int slot = dir == Direction::Undo ? (before + UndoSlots - 1) % UndoSlots : before;
-    if (h->records[slot].kind == UndoEmpty) return 0;
+    if (h->records[slot].kind == UndoEmpty) return false;
     const UndoRecord r = h->records[slot];
     if (r.kind != UndoReplaceAll) {
         LinePosition at;
         if (!FindPlace(head, r.realLineIndex, r.offset, &at) || !RecordFitsText(r, at, head, dir))
-            return 0;
+            return false;
         PlaceCaretForReplay(d, c, t, at, r.offset);
     }
     if (dir == Direction::Undo) h->current = slot;
     DropSelection(d, c, s, t);
     h->recording = 0;
-    const int result = Replay(d, c, t, s, head, h, r, dir);
+    const ErrorCode result = Replay(d, c, t, s, head, h, r, dir);
     h->recording = 1;
     SettleInactiveSelection(d);
-    if (result != 0) {
+    if (result != ErrNone) {
         // Refused: the step stays where it was, unless running short of memory cleared the
         // whole history meanwhile.
         if (h->records[slot].kind != UndoEmpty) h->current = before;
-        return 0;
+        return false;
     }
     if (dir == Direction::Redo && h->current != h->end) h->current = (h->current + 1) % UndoSlots;
-    return 1;
+    return true;
 }
 
 // One RealLine touched by a replace all: its first row and its positions [from, to).
@@ -236,19 +242,19 @@ bool TextAt(const WCHAR* text, std::uint32_t length, std::uint32_t offset, const
 
 } // namespace
 
-int Undo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head) {
+bool Undo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head) {
     return Step(d, c, t, s, head, Direction::Undo);
 }
 
-int Redo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head) {
+bool Redo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head) {
     return Step(d, c, t, s, head, Direction::Redo);
 }
 
-int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine* head,
-                     const UndoRecord* r, bool backwards) {
+ErrorCode ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine* head,
+                           const UndoRecord* r, bool backwards) {
     const std::uint32_t count = r->offset;
     const ReplaceAllRecord* ra = r->data.replaceAll;
-    if (count == 0 || !ra || !ra->positions) return 0;
+    if (count == 0 || !ra || !ra->positions) return ErrNone;
     const ReplacePosition* pos = ra->positions;
     const auto findLength =
         static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(ra->findText));
@@ -266,7 +272,7 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
     // every RealLine that grows gets its room, so that the edit cannot stop halfway.
     auto* lines =
         static_cast<ReplacedLine*>(ce::LocalAlloc(ce::LMEM_FIXED, count * sizeof(ReplacedLine)));
-    if (!lines) return -1;
+    if (!lines) return ErrNoMemory;
     std::uint32_t lineCount = 0;
     {
         DisplayLine* row = head->next;
@@ -298,12 +304,16 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
             }
             const std::int64_t growth =
                 (static_cast<std::int64_t>(insertLength) - removeLength) * (j - i);
-            if (fits && growth > 0)
-                fits = growth <= UINT32_MAX &&
-                       ReserveRoom(row->line, length, static_cast<std::uint32_t>(growth));
-            if (!fits) {
+            const ErrorCode refused =
+                !fits ? ErrNotFound
+                : growth > 0 &&
+                        (growth > UINT32_MAX ||
+                         !ReserveRoom(row->line, length, static_cast<std::uint32_t>(growth)))
+                    ? ErrNoMemory
+                    : ErrNone;
+            if (refused != ErrNone) {
                 ce::LocalFree(lines);
-                return -1;
+                return refused;
             }
             lines[lineCount++] = ReplacedLine{row, i, j};
             i = j;
@@ -318,7 +328,7 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
         ce::LocalAlloc(ce::LMEM_FIXED, std::size_t{most} * sizeof(std::uint32_t)));
     if (!at) {
         ce::LocalFree(lines);
-        return -1;
+        return ErrNoMemory;
     }
 
     c->flags |= CaretWasMoved;
@@ -360,7 +370,7 @@ int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine*
     ce::UpdateWindow(editorState.window);
     CaretMoved(d, c, t, MovedRight);
     d->modified = 1;
-    return 1;
+    return ErrNone;
 }
 
 } // namespace wf

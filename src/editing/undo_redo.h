@@ -8,16 +8,18 @@
 
 namespace wf {
 
-// 1 when an edit was undone (or redone), else 0: nothing to replay, or the replay was refused
-// because memory was short or the record no longer fits the text (the history then stays).
-int Undo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head);
-int Redo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head);
+// Whether an edit was undone (or redone): not when there is nothing to replay, or when the
+// replay was refused because memory was short or the record no longer fits the text (the
+// history then stays).
+bool Undo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head);
+bool Redo(Document* d, TextPosition* c, LinePosition* t, Selection* s, DisplayLine* head);
 
 // Replays a replace-all record: backwards puts the found text back in place of every
 // replacement, forwards replaces again. The caret keeps its RealLine and offset (at most the
-// line's end). 1 when replayed, 0 when the record holds no positions, -1 when refused (memory
-// short or the text no longer holds what the record says); nothing changes unless 1.
-int ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t, DisplayLine* head,
-                     const UndoRecord* r, bool backwards);
+// line's end). ErrNone when replayed or when the record holds no positions (nothing to do);
+// refused, with nothing changed, ErrNoMemory when memory is short and ErrNotFound when the
+// text no longer holds what the record says.
+[[nodiscard]] ErrorCode ReplayReplaceAll(Document* d, TextPosition* c, LinePosition* t,
+                                         DisplayLine* head, const UndoRecord* r, bool backwards);
 
 } // namespace wf

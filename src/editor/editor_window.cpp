@@ -165,8 +165,7 @@ LRESULT OpenFile(ce::HWND h, const FileRequest* r, const WCHAR* title) {
         SelectDocument(index);
         d = editorState.document;
     }
-    const int result = LoadFile(d, r->path, r->encoding);
-    if (result != 0) {
+    if (const ErrorCode result = LoadFile(d, r->path, r->encoding); result != ErrNone) {
         // The Document that was to receive the file goes, whether made for it or reused (an
         // untitled one without changes); the only one left is reset and loses its title.
         ce::SendMessageW(h, EDM_CLOSE_DOCUMENT, 0, 0);

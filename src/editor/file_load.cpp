@@ -186,39 +186,43 @@ struct FileFacts {
     Utf8Seen utf8 = Utf8Seen::Ascii;
     bool bareFeed = false;     // a line ended with LF alone
     bool carriageFeed = false; // a line ended with CR LF (or more CRs)
+    // Out: lines with multi-byte sequences were read as UTF-8 before one that is not UTF-8;
+    // reading stopped there, and the file is to be read again as ANSI.
+    bool readAgainAsAnsi = false;
 };
 
-// ReadLines' answer when a file taken as UTF-8 so far turns out not to be: read it again.
-constexpr int ReadAgainAsAnsi = 1000; // neither an ErrorCode nor 0
-
 // Appends a line of a file whose encoding is being guessed: decoded strictly as UTF-8 while
-// its lines are (ASCII reads the same in both), as ANSI from the first line that is not. 0,
-// ErrNoMemory, or ReadAgainAsAnsi when lines with multi-byte sequences were read as UTF-8.
-int AppendGuessedLine(LineChain& chain, FileFacts& facts, const char* bytes, std::size_t n,
-                      ce::HDC dc) {
+// its lines are (ASCII reads the same in both), as ANSI from the first line that is not.
+// ErrNone (also when the line is not appended, facts.readAgainAsAnsi being set) or ErrNoMemory.
+ErrorCode AppendGuessedLine(LineChain& chain, FileFacts& facts, const char* bytes, std::size_t n,
+                            ce::HDC dc) {
     if (facts.utf8 != Utf8Seen::Invalid) {
         bool notUtf8 = false;
         std::uint32_t units = 0;
         if (AppendLine(chain, bytes, n, EncodingUtf8, dc, &notUtf8, &units)) {
             // Only a multi-byte sequence gives fewer units than bytes.
             if (units < n) facts.utf8 = Utf8Seen::MultiByte;
-            return 0;
+            return ErrNone;
         }
         if (!notUtf8) return ErrNoMemory;
-        if (facts.utf8 == Utf8Seen::MultiByte) return ReadAgainAsAnsi;
+        if (facts.utf8 == Utf8Seen::MultiByte) {
+            facts.readAgainAsAnsi = true;
+            return ErrNone;
+        }
         facts.utf8 = Utf8Seen::Invalid;
     }
-    return AppendLine(chain, bytes, n, EncodingAnsi, dc) ? 0 : ErrNoMemory;
+    return AppendLine(chain, bytes, n, EncodingAnsi, dc) ? ErrNone : ErrNoMemory;
 }
 
 void Step(std::uint32_t amount, std::int32_t finished) {
     if (editorState.progressStep) editorState.progressStep(amount, finished);
 }
 
-// Reads f from its current position to its end into chain: 0, ErrNoMemory, ErrOpenFile when
-// reading fails before the end, or ReadAgainAsAnsi (see FileFacts).
-int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& chain,
-              FileFacts& facts) {
+// Reads f from its current position to its end into chain: ErrNone, ErrNoMemory, or ErrOpenFile
+// when reading fails before the end. ErrNone also when reading stopped early with
+// facts.readAgainAsAnsi set.
+ErrorCode ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& chain,
+                    FileFacts& facts) {
     const bool wide = encoding == EncodingUtf16;
     const std::uint32_t chunkSize = ChunkSize(size);
     if (editorState.progressBegin)
@@ -228,8 +232,9 @@ int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& cha
     if (!chunk) return ErrNoMemory;
     EditorDC dc(nullptr);
     Accumulator line;
-    int result = 0;
-    for (bool atEnd = false; !atEnd && result == 0;) {
+    ErrorCode result = ErrNone;
+    const auto reading = [&] { return result == ErrNone && !facts.readAgainAsAnsi; };
+    for (bool atEnd = false; !atEnd && reading();) {
         const std::size_t n = ce::fread(chunk, 1, chunkSize, f);
         if (n < chunkSize) {
             atEnd = true;
@@ -263,21 +268,21 @@ int ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChain& cha
                 result = AppendGuessedLine(chain, facts, bytes, length, dc);
             else if (!AppendLine(chain, bytes, length, encoding, dc))
                 result = ErrNoMemory;
-            if (result != 0) break;
+            if (!reading()) break;
             line.length = 0;
             pos = feed + (wide ? 2 : 1);
         }
         if (n) Step(static_cast<std::uint32_t>(n), 0);
     }
     // What follows the last line feed is the last line: empty when the file ends with one.
-    if (result == 0) {
+    if (reading()) {
         if (facts.guessUtf8)
             result = AppendGuessedLine(chain, facts, line.bytes, line.length, dc);
         else if (!AppendLine(chain, line.bytes, line.length, encoding, dc))
             result = ErrNoMemory;
     }
     ce::LocalFree(chunk);
-    if (result == 0) Step(0, 1);
+    if (reading()) Step(0, 1);
     return result;
 }
 
@@ -304,7 +309,7 @@ std::int32_t DetectEncoding(ce::FILE* f) {
     return zeros >= threshold ? EncodingUtf16 : EncodingAnsi;
 }
 
-int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
+ErrorCode LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     ce::FILE* f = ce::OpenRegularFile(path);
     if (!f) return ErrOpenFile;
     WCHAR* pathCopy = ce::_wcsdup(path);
@@ -345,21 +350,21 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     FileFacts facts;
     facts.guessUtf8 = encoding == EncodingAuto && detected == EncodingAnsi &&
                       (editorState.fileOptions & FileDetectUtf8);
-    int result = ReadLines(f, size, used, chain, facts);
-    if (result == ReadAgainAsAnsi) {
+    ErrorCode result = ReadLines(f, size, used, chain, facts);
+    if (result == ErrNone && facts.readAgainAsAnsi) {
         // Rare: UTF-8 up to a line that is not. Without a mark the file starts at offset 0.
         EndLoadWrap(nullptr);
         chain.Free();
         chain.measure = !d->wordWrap;
         facts = FileFacts{};
-        result = ce::fseek(f, 0, SEEK_SET) != 0 ? ErrSeek : 0;
-        if (result == 0) {
+        result = ce::fseek(f, 0, SEEK_SET) != 0 ? ErrSeek : ErrNone;
+        if (result == ErrNone) {
             beginWrap();
             result = ReadLines(f, size, EncodingAnsi, chain, facts);
         }
     }
     ce::fclose(f);
-    if (result != 0) {
+    if (result != ErrNone) {
         EndLoadWrap(nullptr);
         chain.Free();
         ce::LocalFree(pathCopy);
@@ -393,13 +398,13 @@ int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding) {
     d->searchState.offset = 0;
     d->searchState.atEnd = 0;
     d->selection = Selection{};
-    return 0;
+    return ErrNone;
 }
 
-int LoadFile(Document* d, const WCHAR* path, std::int32_t encoding) {
-    const int result = LoadFileText(d, path, encoding);
+ErrorCode LoadFile(Document* d, const WCHAR* path, std::int32_t encoding) {
+    const ErrorCode result = LoadFileText(d, path, encoding);
     // The relayout takes what the load laid out for it.
-    if (result == 0) ResetPositions(d);
+    if (result == ErrNone) ResetPositions(d);
     // Rows laid out for a relayout that did not come go back to one row per line.
     if (const auto rows = DropWrapPlan(d->displayHead)) d->displayLineCount = *rows;
     return result;

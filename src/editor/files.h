@@ -15,18 +15,18 @@ inline std::int32_t KnownEncoding(std::int32_t encoding) {
     return encoding == EncodingUtf8 || encoding == EncodingUtf16 ? encoding : EncodingAnsi;
 }
 
-// Replaces d's text with the file at path, read in encoding (EncodingAuto: detected). 0, or
-// -8 when the file cannot be opened or is not a regular file, -2 when it cannot be read from its
-// start, -1 when memory runs out. On failure d is exactly as it was and nothing stays allocated.
-// On success d has the new lines, `path`, `encoding`, `widestWidth` and `widestIndex`, and
-// `modified` clear; the caller resets the caret and the view. With word wrap the rows may be
-// laid out ahead for the relayout to come (text/wrap_plan.h): the caller runs that relayout and
-// then drops the plan.
-int LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding);
+// Replaces d's text with the file at path, read in encoding (EncodingAuto: detected). ErrNone,
+// or ErrOpenFile when the file cannot be opened or read or is not a regular file, ErrSeek when
+// it cannot be read from its start, ErrNoMemory when memory runs out. On failure d is exactly as it
+// was and nothing stays allocated. On success d has the new lines, `path`, `encoding`,
+// `widestWidth` and `widestIndex`, and `modified` clear; the caller resets the caret and the view.
+// With word wrap the rows may be laid out ahead for the relayout to come (text/wrap_plan.h): the
+// caller runs that relayout and then drops the plan.
+[[nodiscard]] ErrorCode LoadFileText(Document* d, const WCHAR* path, std::int32_t encoding);
 
 // LoadFileText, then the caret and the view at the start, the history cleared and the
 // Document laid out for the window (d must be the current Document).
-int LoadFile(Document* d, const WCHAR* path, std::int32_t encoding);
+[[nodiscard]] ErrorCode LoadFile(Document* d, const WCHAR* path, std::int32_t encoding);
 
 // Reads at most 64 bytes from the start of f to decide its encoding (EncodingAnsi, EncodingUtf8
 // or EncodingUtf16) and leaves f after a recognised byte-order mark, else at its start.

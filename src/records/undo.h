@@ -45,17 +45,21 @@ inline const WCHAR* ReplacedText(const ReplaceAllRecord* ra, std::uint32_t i,
 
 // What `data` holds depends on the kind; the pointers are owned by the record.
 union UndoData {
-    std::uint32_t value;          // kinds 1, 2, 5, 6: a character; kind 3: RealLine index
-    WCHAR* text;                  // kind 4: the removed text, "\r\n" between RealLines
-    ReplaceAllRecord* replaceAll; // kind 7
+    // UndoInsertChar, UndoDeleteChar, UndoInsertBreak, UndoDeleteBreak: a character;
+    // UndoInsertBlock: the RealLine index of the block's end.
+    std::uint32_t value;
+    WCHAR* text;                  // UndoDeleteBlock: the removed text, "\r\n" between RealLines
+    ReplaceAllRecord* replaceAll; // UndoReplaceAll
 };
 
+// The place of an edit is (realLineIndex, offset), except for UndoReplaceAll, whose places are
+// in its record and which uses the two fields for its position array.
 struct UndoRecord {
-    std::uint32_t kind;
+    std::uint32_t kind; // an UndoKind
     UndoData data;
-    std::uint32_t data2;         // kind 3: offset of the block's end
-    std::uint32_t realLineIndex; // kind 7: capacity of the position array
-    std::uint32_t offset;        // kind 7: number of positions stored
+    std::uint32_t data2;         // UndoInsertBlock: offset of the block's end
+    std::uint32_t realLineIndex; // UndoReplaceAll: capacity of the position array
+    std::uint32_t offset;        // UndoReplaceAll: number of positions stored
 };
 
 struct UndoHistory {

@@ -48,7 +48,7 @@ WCHAR* CopyString(const WCHAR* s) {
 
 } // namespace
 
-int InitHistory(UndoHistory* h) {
+bool InitHistory(UndoHistory* h) {
     h->current = h->end = 0;
     h->recording = 1;
     h->records = static_cast<UndoRecord*>(ce::LocalAlloc(ce::LPTR, UndoSlots * sizeof(UndoRecord)));
@@ -74,56 +74,56 @@ void DestroyHistory(UndoHistory* h) {
     h->valid = 0;
 }
 
-int UndoSetPosition(std::uint32_t realLineIndex, std::uint32_t offset) {
+bool UndoSetPosition(std::uint32_t realLineIndex, std::uint32_t offset) {
     UndoHistory* h = Recording();
-    if (!h) return 0;
+    if (!h) return false;
     Slot(h).realLineIndex = realLineIndex;
     Slot(h).offset = offset;
-    return 1;
+    return true;
 }
 
-int UndoSetChar(WCHAR c, std::uint32_t kind) {
+bool UndoSetChar(WCHAR c, std::uint32_t kind) {
     UndoHistory* h = Recording();
-    if (!h) return 0;
+    if (!h) return false;
     UndoRecord& r = Slot(h);
     FreePayload(r);
     r.kind = kind;
     r.data.value = RestoredBlank(c);
-    return 1;
+    return true;
 }
 
-int UndoSetRangeText(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j,
-                     std::uint32_t kind) {
+bool UndoSetRangeText(const DisplayLine* a, std::uint32_t i, const DisplayLine* b, std::uint32_t j,
+                      std::uint32_t kind) {
     UndoHistory* h = Recording();
-    if (!h) return 0;
+    if (!h) return false;
     std::size_t n = static_cast<std::size_t>(RangeLength(a, i, b, j)) + 1;
     auto* text = static_cast<WCHAR*>(ce::LocalAlloc(ce::LMEM_FIXED, n * sizeof(WCHAR)));
     if (!text) {
         ClearHistory(h);
-        return 0;
+        return false;
     }
     CopyRange(a, i, b, j, text);
     UndoRecord& r = Slot(h);
     FreePayload(r);
     r.kind = kind;
     r.data.text = text;
-    return 1;
+    return true;
 }
 
-int UndoSetEndPosition(std::uint32_t realLineIndex, std::uint32_t offset, std::uint32_t kind) {
+bool UndoSetEndPosition(std::uint32_t realLineIndex, std::uint32_t offset, std::uint32_t kind) {
     UndoHistory* h = Recording();
-    if (!h) return 0;
+    if (!h) return false;
     UndoRecord& r = Slot(h);
     FreePayload(r);
     r.kind = kind;
     r.data.value = realLineIndex;
     r.data2 = offset;
-    return 1;
+    return true;
 }
 
-int UndoBeginReplaceAll(const WCHAR* findText, const WCHAR* replaceText) {
+bool UndoBeginReplaceAll(const WCHAR* findText, const WCHAR* replaceText) {
     UndoHistory* h = Recording();
-    if (!h) return 0;
+    if (!h) return false;
     auto* ra = static_cast<ReplaceAllRecord*>(ce::LocalAlloc(ce::LPTR, sizeof(ReplaceAllRecord)));
     if (ra) ra->findText = CopyString(findText);
     if (ra && ra->findText) ra->replaceText = CopyString(replaceText);
@@ -131,7 +131,7 @@ int UndoBeginReplaceAll(const WCHAR* findText, const WCHAR* replaceText) {
         if (ra) ce::LocalFree(ra->findText);
         ce::LocalFree(ra);
         ClearHistory(h);
-        return 0;
+        return false;
     }
     UndoRecord& r = Slot(h);
     FreePayload(r);
@@ -139,15 +139,15 @@ int UndoBeginReplaceAll(const WCHAR* findText, const WCHAR* replaceText) {
     r.data.replaceAll = ra;
     r.realLineIndex = 0; // capacity of the position array
     r.offset = 0;        // positions stored
-    return 1;
+    return true;
 }
 
-int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
-                           const WCHAR* matched) {
+bool UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
+                            const WCHAR* matched) {
     UndoHistory* h = editorState.undo;
-    if (!h || !h->valid) return 0;
+    if (!h || !h->valid) return false;
     UndoRecord& r = Slot(h);
-    if (r.kind != UndoReplaceAll) return 0;
+    if (r.kind != UndoReplaceAll) return false;
     ReplaceAllRecord* ra = r.data.replaceAll;
     // The matched texts are looked at only when a case-insensitive match gives them.
     const bool keepsTexts = matched || ra->originals;
@@ -157,7 +157,7 @@ int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
         if (!ResizeArray(ra->positions, capacity) ||
             (ra->originals && !ResizeArray(ra->originals, std::uint64_t{capacity} * fl))) {
             ClearHistory(h);
-            return 0;
+            return false;
         }
         r.realLineIndex = capacity;
     }
@@ -167,7 +167,7 @@ int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
             ce::LocalAlloc(ce::LMEM_FIXED, std::size_t{r.realLineIndex} * fl * sizeof(WCHAR)));
         if (!texts) {
             ClearHistory(h);
-            return 0;
+            return false;
         }
         for (std::uint32_t i = 0; i < r.offset; ++i)
             std::memcpy(texts + i * fl, ra->findText, fl * sizeof(WCHAR));
@@ -177,12 +177,12 @@ int UndoAddReplacePosition(std::uint32_t realLineIndex, std::uint32_t offset,
         std::memcpy(ra->originals + r.offset * fl, matched ? matched : ra->findText,
                     fl * sizeof(WCHAR));
     ra->positions[r.offset++] = ReplacePosition{offset, realLineIndex};
-    return 1;
+    return true;
 }
 
-int UndoCommit() {
+bool UndoCommit() {
     UndoHistory* h = Recording();
-    if (!h) return 0;
+    if (!h) return false;
     if (h->current != h->end) {
         for (int i = (h->current + 1) % UndoSlots; i != h->end; i = (i + 1) % UndoSlots)
             FreePayload(h->records[i]);
@@ -190,17 +190,17 @@ int UndoCommit() {
     h->current = h->end = (h->current + 1) % UndoSlots;
     FreePayload(h->records[h->current]);
     h->records[h->current] = UndoRecord{};
-    return 1;
+    return true;
 }
 
-int CanUndo(const UndoHistory* h) {
-    if (!h || !h->valid) return 0;
-    return h->records[(h->current + UndoSlots - 1) % UndoSlots].kind != UndoEmpty ? 1 : 0;
+bool CanUndo(const UndoHistory* h) {
+    if (!h || !h->valid) return false;
+    return h->records[(h->current + UndoSlots - 1) % UndoSlots].kind != UndoEmpty;
 }
 
-int CanRedo(const UndoHistory* h) {
-    if (!h || !h->valid) return 0;
-    return h->current != h->end ? 1 : 0;
+bool CanRedo(const UndoHistory* h) {
+    if (!h || !h->valid) return false;
+    return h->current != h->end;
 }
 
 } // namespace wf

@@ -61,13 +61,6 @@ void RelocateViewAnchors(Document* d, ViewAnchors& v) {
         s.active = 0;
 }
 
-// The caret's positions when they cover its row, else none (callers then measure).
-const std::int32_t* CaretPositions(const TextPosition* c) {
-    const DisplayLine* dl = c->at.line;
-    if (!c->positions || c->positionsCapacity < dl->end - dl->start + 1) return nullptr;
-    return c->positions;
-}
-
 void SetScrollBar(int bar, int maxPos, ce::UINT page, int pos, ce::UINT mask) {
     ce::SCROLLINFO si{};
     si.cbSize = sizeof(si);
@@ -236,13 +229,19 @@ std::uint64_t RoomForEdges(std::uint32_t n) {
 
 } // namespace
 
-int MeasureCaretLine(TextPosition* c) {
+const std::int32_t* CaretPositions(const TextPosition* c) {
+    const DisplayLine* dl = c->at.line;
+    if (!c->positions || c->positionsCapacity < dl->end - dl->start + 1) return nullptr;
+    return c->positions;
+}
+
+void MeasureCaretLine(TextPosition* c) {
     DisplayLine* dl = c->at.line;
     std::uint32_t n = dl->end - dl->start;
     c->realLineLength = RealLineLength(dl);
     if (layoutOnlyDepth > 0 && measuredInLayout.Matches(c)) {
         c->lineWidth = measuredInLayout.width;
-        return 0;
+        return;
     }
     const OfferedRow o = offered;
     offered = {};
@@ -251,13 +250,13 @@ int MeasureCaretLine(TextPosition* c) {
         c->positionsCapacity >= static_cast<std::uint64_t>(o.from) + n + 1) {
         MoveEdgesDown(c->positions, o.from, n, o.base);
         c->lineWidth = c->positions[n];
-        return 0;
+        return;
     }
     if (!c->positions || c->positionsCapacity < n + 1) {
         const std::uint64_t capacity = RoomForEdges(n);
         if (capacity > UINT32_MAX || !ResizeArray(c->positions, capacity)) {
             c->lineWidth = TextWidth(nullptr, dl->line->text, dl->start, dl->end, nullptr);
-            return -1;
+            return;
         }
         c->positionsCapacity = static_cast<std::uint32_t>(capacity);
     }
@@ -265,10 +264,9 @@ int MeasureCaretLine(TextPosition* c) {
     if (layoutOnlyDepth > 0)
         measuredInLayout = {c,         dl,      dl->line,    dl->line->text, c->positions,
                             dl->start, dl->end, c->lineWidth};
-    return 0;
 }
 
-int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset) {
+void UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset) {
     const DisplayLine* dl = c->at.line;
     const WCHAR* text = dl->line->text;
     const std::uint32_t n = dl->end - dl->start; // the row's length with the new character
@@ -291,10 +289,9 @@ int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset) {
     ShiftEdgesRight(c->positions, i, n - 1, w);
     c->lineWidth = c->positions[n];
     c->realLineLength = RealLineLength(dl);
-    return 0;
 }
 
-int UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int32_t width) {
+void UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int32_t width) {
     const DisplayLine* dl = c->at.line;
     const std::uint32_t n = dl->end - dl->start; // the row's length without the character
     const std::uint32_t i = offset - dl->start;
@@ -308,7 +305,6 @@ int UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int3
     ShiftEdgesLeft(c->positions, i + 1, n, width);
     c->lineWidth = c->positions[n];
     c->realLineLength = RealLineLength(dl);
-    return 0;
 }
 
 void OfferCaretEdges(const TextPosition* c, const DisplayLine* row, std::uint32_t from) {

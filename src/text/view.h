@@ -14,18 +14,22 @@ namespace wf {
 std::int32_t WrapWidthWithVerticalBar(std::int32_t width);
 // Moves the system caret to the caret's place when it is in view, else parks it outside.
 void PlaceCaret(Document* d, TextPosition* c, const LinePosition* t);
-// Measures the caret's row into `positions`; sets lineWidth and realLineLength. Returns 0, or
-// -1 when `positions` cannot grow: it is then left as it was (too short to be read for this
-// row) while lineWidth and realLineLength are still right.
-int MeasureCaretLine(TextPosition* c);
+// Measures the caret's row into `positions`; sets lineWidth and realLineLength. When memory is
+// too short for `positions` to grow it is left as it was, too short to be read for this row
+// (CaretPositions gives none and readers measure the row themselves), while lineWidth and
+// realLineLength are still right: nothing is lost, so there is nothing to report.
+void MeasureCaretLine(TextPosition* c);
+// The caret's edges when they cover its row, else none (measuring it may have failed for lack
+// of memory): callers then measure what they need themselves.
+const std::int32_t* CaretPositions(const TextPosition* c);
 // What MeasureCaretLine would leave after one character was inserted at `offset` of the caret's
 // row, or one was removed there (`width` wide), the row otherwise unchanged and its edges
 // measured before: the edges before the edit stay and those after it move by the character's
 // width, without measuring the row again (a long row costs a pass over its edges, not a measure).
 // Either measures the row when its edges cannot be moved (none, a surrogate pair made or broken,
-// widths at the limit). Return as MeasureCaretLine.
-int UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset);
-int UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int32_t width);
+// widths at the limit), and then leaves what it leaves when memory is short.
+void UpdateCaretEdgesAfterInsert(TextPosition* c, std::uint32_t offset);
+void UpdateCaretEdgesAfterRemove(TextPosition* c, std::uint32_t offset, std::int32_t width);
 // The caret's edges from `from` on are those of `row` too (its text the same characters as the
 // caret's row holds from there): the caret's next MeasureCaretLine, when it is for that row
 // unchanged, moves them into place instead of measuring (a row split off the caret's). Any other

@@ -105,7 +105,7 @@ TEST_F(UndoRedoTest, AReplaceAllIsReplayedBothWays) {
         // What replacing a by "bcd" three times in the first line and once in the second left.
         SetText(u"bcdbcdbcd bcd\r\nxbcd");
         CaretTo(0, 13);
-        ASSERT_EQ(UndoBeginReplaceAll(u"a", u"bcd"), 1);
+        ASSERT_TRUE(UndoBeginReplaceAll(u"a", u"bcd"));
         for (auto [line, offset] : {std::pair{0u, 0u}, {0u, 3u}, {0u, 6u}, {0u, 10u}, {1u, 1u}})
             UndoAddReplacePosition(line, offset);
         UndoCommit();

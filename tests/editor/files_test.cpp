@@ -223,7 +223,7 @@ TEST_F(FilesTest, ALoadLaysOutItsLinesAsThePassesAfterItWould) {
                      << "round " << round << " width " << width << " ending " << ending);
         // The passes as they come after a load of single rows.
         FileDoc expected("");
-        ASSERT_EQ(LoadFileText(&expected.d, Path("in.txt").c_str(), EncodingAuto), 0);
+        ASSERT_EQ(LoadFileText(&expected.d, Path("in.txt").c_str(), EncodingAuto), ErrNone);
         expected.d.wordWrap = 1;
         std::uint32_t rows = expected.d.displayLineCount;
         if (ending >= 1) rows = RewrapAll(expected.d.displayHead, 0, width);
@@ -232,7 +232,7 @@ TEST_F(FilesTest, ALoadLaysOutItsLinesAsThePassesAfterItWould) {
 
         FileDoc loaded("", true);
         loaded.d.clientWidth = width;
-        ASSERT_EQ(LoadFileText(&loaded.d, Path("in.txt").c_str(), EncodingAuto), 0);
+        ASSERT_EQ(LoadFileText(&loaded.d, Path("in.txt").c_str(), EncodingAuto), ErrNone);
         if (ending >= 1) {
             PlanNarrowing(loaded.d.displayHead, width, width - bar);
             loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width);
@@ -435,7 +435,7 @@ TEST_F(FilesTest, AFailedSaveLeavesTheFileOnDiskAsItWas) {
         fs::permissions(dir, fs::perms::owner_all);
         if (fs::exists(Host("in.txt"))) fs::permissions(Host("in.txt"), fs::perms(0644));
         WriteBytes("in.txt", old);
-        ASSERT_EQ(LoadFileText(&doc->d, Path("in.txt").c_str(), 0), 0);
+        ASSERT_EQ(LoadFileText(&doc->d, Path("in.txt").c_str(), 0), ErrNone);
         doc->d.modified = 1;
     };
     auto expectKept = [&](const char* what) {
@@ -527,7 +527,7 @@ TEST_F(FilesTest, SavingThroughASymbolicLinkKeepsTheLink) {
     WriteBytes("real/file.txt", "old");
     fs::permissions(Host("real/file.txt"), fs::perms(0600));
     fs::create_symlink(Host("real/file.txt"), Host("link.txt"));
-    ASSERT_EQ(LoadFileText(&doc->d, Path("link.txt").c_str(), 0), 0);
+    ASSERT_EQ(LoadFileText(&doc->d, Path("link.txt").c_str(), 0), ErrNone);
     ASSERT_EQ(SaveFile(&doc->d, nullptr, EncodingAuto, true), 0);
     ASSERT_EQ(SaveFile(&doc->d, nullptr, EncodingUtf8, false), 0);
     EXPECT_TRUE(fs::is_symlink(Host("link.txt")));

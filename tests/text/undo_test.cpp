@@ -12,7 +12,7 @@ class UndoTest : public EditorStateTest {
 protected:
     void SetUp() override {
         EditorStateTest::SetUp();
-        ASSERT_EQ(InitHistory(&h), 1);
+        ASSERT_TRUE(InitHistory(&h));
         editorState.undo = &h;
     }
     void TearDown() override {
@@ -20,9 +20,9 @@ protected:
         EditorStateTest::TearDown();
     }
     void Type(WCHAR c, std::uint32_t offset) {
-        EXPECT_EQ(UndoSetPosition(0, offset), 1);
-        EXPECT_EQ(UndoSetChar(c, UndoInsertChar), 1);
-        EXPECT_EQ(UndoCommit(), 1);
+        EXPECT_TRUE(UndoSetPosition(0, offset));
+        EXPECT_TRUE(UndoSetChar(c, UndoInsertChar));
+        EXPECT_TRUE(UndoCommit());
     }
     // How undo and redo move through the ring when they replay a record.
     bool StepBack() {
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(UndoTest, KeepsTheLastTwentyEdits) {
-    EXPECT_EQ(CanUndo(&h), 0);
+    EXPECT_FALSE(CanUndo(&h));
     for (int k = 0; k < 25; ++k)
         Type(static_cast<WCHAR>(u'a' + k), static_cast<std::uint32_t>(k));
     int undone = 0;
@@ -52,21 +52,21 @@ TEST_F(UndoTest, KeepsTheLastTwentyEdits) {
         ++undone;
     }
     EXPECT_EQ(undone, 20) << "the first five edits must be gone";
-    EXPECT_EQ(CanRedo(&h), 1);
+    EXPECT_TRUE(CanRedo(&h));
 }
 
 TEST_F(UndoTest, ANewEditCutsTheRedoBranch) {
-    EXPECT_EQ(UndoSetPosition(0, 0), 1);
-    EXPECT_EQ(UndoSetEndPosition(1, 2, UndoInsertBlock), 1);
-    EXPECT_EQ(UndoCommit(), 1);
+    EXPECT_TRUE(UndoSetPosition(0, 0));
+    EXPECT_TRUE(UndoSetEndPosition(1, 2, UndoInsertBlock));
+    EXPECT_TRUE(UndoCommit());
     Type(u'x', 0);
     Type(u'y', 1);
     Type(u'w', 2);
     for (int k = 0; k < 3; ++k)
         ASSERT_TRUE(StepBack());
-    EXPECT_EQ(CanRedo(&h), 1);
+    EXPECT_TRUE(CanRedo(&h));
     Type(u'z', 0);
-    EXPECT_EQ(CanRedo(&h), 0);
+    EXPECT_FALSE(CanRedo(&h));
     EXPECT_EQ(h.records[3].kind, UndoEmpty) << "the cut-off redo record stayed";
     EXPECT_EQ(Newest().data.value, u'z');
     ASSERT_TRUE(StepBack());
@@ -89,21 +89,21 @@ TEST_F(UndoTest, HiddenBlanksAreRecordedAsTheBlanksTheyStandFor) {
 
 TEST_F(UndoTest, NothingIsRecordedWhileReplayingOrWhenInvalid) {
     h.recording = 0;
-    EXPECT_EQ(UndoSetPosition(1, 1), 0);
-    EXPECT_EQ(UndoSetChar(u'a', UndoInsertChar), 0);
-    EXPECT_EQ(UndoCommit(), 0);
-    EXPECT_EQ(CanUndo(&h), 0);
+    EXPECT_FALSE(UndoSetPosition(1, 1));
+    EXPECT_FALSE(UndoSetChar(u'a', UndoInsertChar));
+    EXPECT_FALSE(UndoCommit());
+    EXPECT_FALSE(CanUndo(&h));
     h.recording = 1;
 
     UndoHistory bad{};
     ce::faults::FailNth(Point::Alloc, 1);
-    EXPECT_EQ(InitHistory(&bad), 0);
+    EXPECT_FALSE(InitHistory(&bad));
     EXPECT_EQ(bad.valid, 0);
     editorState.undo = &bad;
-    EXPECT_EQ(UndoSetChar(u'a', UndoInsertChar), 0);
-    EXPECT_EQ(UndoCommit(), 0);
-    EXPECT_EQ(CanUndo(&bad), 0);
-    EXPECT_EQ(CanRedo(&bad), 0);
+    EXPECT_FALSE(UndoSetChar(u'a', UndoInsertChar));
+    EXPECT_FALSE(UndoCommit());
+    EXPECT_FALSE(CanUndo(&bad));
+    EXPECT_FALSE(CanRedo(&bad));
     ClearHistory(&bad);
     DestroyHistory(&bad);
 }
@@ -111,9 +111,9 @@ TEST_F(UndoTest, NothingIsRecordedWhileReplayingOrWhenInvalid) {
 TEST_F(UndoTest, RangeTextIsCopiedAndOwned) {
     TestDoc doc("ab cd\nxy", true);
     doc.Cut(0, {2});
-    EXPECT_EQ(UndoSetPosition(0, 1), 1);
-    EXPECT_EQ(UndoSetRangeText(doc.Row(0), 1, doc.Row(2), 1, UndoDeleteBlock), 1);
-    EXPECT_EQ(UndoCommit(), 1);
+    EXPECT_TRUE(UndoSetPosition(0, 1));
+    EXPECT_TRUE(UndoSetRangeText(doc.Row(0), 1, doc.Row(2), 1, UndoDeleteBlock));
+    EXPECT_TRUE(UndoCommit());
     EXPECT_EQ(std::u16string(Newest().data.text), u"b cd\r\nx");
     EXPECT_EQ(Newest().offset, 1u);
 
@@ -128,22 +128,22 @@ TEST_F(UndoTest, RecordingThatCannotAllocateClearsTheHistory) {
     TestDoc doc("abc");
     Type(u'a', 0);
     ce::faults::FailNth(Point::Alloc, 1);
-    EXPECT_EQ(UndoSetRangeText(doc.Row(0), 0, doc.Row(0), 2, UndoDeleteBlock), 0);
-    EXPECT_EQ(CanUndo(&h), 0);
+    EXPECT_FALSE(UndoSetRangeText(doc.Row(0), 0, doc.Row(0), 2, UndoDeleteBlock));
+    EXPECT_FALSE(CanUndo(&h));
     Type(u'b', 0); // recording goes on with an empty history
-    EXPECT_EQ(CanUndo(&h), 1);
+    EXPECT_TRUE(CanUndo(&h));
 
     for (long n = 1; n <= 3; ++n) {
         ce::faults::FailNth(Point::Alloc, n);
-        EXPECT_EQ(UndoBeginReplaceAll(u"find", u"replace"), 0) << n;
-        EXPECT_EQ(CanUndo(&h), 0);
-        EXPECT_EQ(UndoAddReplacePosition(0, 0), 0) << "no replace-all record is being filled";
+        EXPECT_FALSE(UndoBeginReplaceAll(u"find", u"replace")) << n;
+        EXPECT_FALSE(CanUndo(&h));
+        EXPECT_FALSE(UndoAddReplacePosition(0, 0)) << "no replace-all record is being filled";
         Type(u'c', 0);
     }
 }
 
 TEST_F(UndoTest, ReplacePositionsGrowByHalf) {
-    EXPECT_EQ(UndoBeginReplaceAll(u"a", u"bcd"), 1);
+    EXPECT_TRUE(UndoBeginReplaceAll(u"a", u"bcd"));
     const UndoRecord& r = h.records[h.current];
     EXPECT_EQ(std::u16string(r.data.replaceAll->findText), u"a");
     EXPECT_EQ(std::u16string(r.data.replaceAll->replaceText), u"bcd");
@@ -152,7 +152,7 @@ TEST_F(UndoTest, ReplacePositionsGrowByHalf) {
     for (std::uint32_t expected : capacities) {
         while (stored < expected) {
             h.recording = 0; // positions are added even while not recording
-            ASSERT_EQ(UndoAddReplacePosition(stored, stored * 2), 1);
+            ASSERT_TRUE(UndoAddReplacePosition(stored, stored * 2));
             h.recording = 1;
             ++stored;
         }
@@ -163,13 +163,13 @@ TEST_F(UndoTest, ReplacePositionsGrowByHalf) {
     EXPECT_EQ(r.data.replaceAll->positions[44].offset, 88u);
 
     ce::faults::FailNth(Point::Alloc, 1);
-    EXPECT_EQ(UndoAddReplacePosition(0, 0), 0);
+    EXPECT_FALSE(UndoAddReplacePosition(0, 0));
     EXPECT_EQ(h.records[h.current].kind, UndoEmpty);
-    EXPECT_EQ(CanUndo(&h), 0);
+    EXPECT_FALSE(CanUndo(&h));
 
     // A replace all that replaced nothing is committed like any other edit.
-    EXPECT_EQ(UndoBeginReplaceAll(u"a", u"b"), 1);
-    EXPECT_EQ(UndoCommit(), 1);
+    EXPECT_TRUE(UndoBeginReplaceAll(u"a", u"b"));
+    EXPECT_TRUE(UndoCommit());
     EXPECT_EQ(Newest().kind, UndoReplaceAll);
     EXPECT_EQ(Newest().offset, 0u);
 }
@@ -181,8 +181,8 @@ TEST_F(UndoTest, ClearEmptiesEverySlot) {
     UndoBeginReplaceAll(u"x", u"y");
     UndoAddReplacePosition(0, 0); // left unfinished: ClearHistory must still free it
     ClearHistory(&h);
-    EXPECT_EQ(CanUndo(&h), 0);
-    EXPECT_EQ(CanRedo(&h), 0);
+    EXPECT_FALSE(CanUndo(&h));
+    EXPECT_FALSE(CanRedo(&h));
     for (int i = 0; i < UndoSlots; ++i)
         EXPECT_EQ(h.records[i].kind, UndoEmpty);
     EXPECT_EQ(h.current, 0);
