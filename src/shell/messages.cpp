@@ -40,6 +40,82 @@ int Height(const RECT& r) {
     return r.bottom - r.top;
 }
 
+constexpr int kTextMargin = 4;
+
+// The height the message's text takes when it is wrapped as its control shows it.
+int WrappedTextHeight(HWND text, int width) {
+    if (!g_messageText || !g_messageText[0] || width <= 0) return 0;
+    HDC dc = GetDC(text);
+    HGDIOBJ old = SelectObject(dc, SystemFont());
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc, g_messageText, -1, &r, DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    return Height(r);
+}
+
+// Places the controls of the Yes/No/Cancel box in its client area: the three buttons in three
+// equal columns near the bottom, the text above them.
+void LayOutYesNoCancel(HWND dlg, HWND text, int) {
+    RECT client;
+    GetClientRect(dlg, &client);
+    const int W = Width(client), H = Height(client);
+    int cancelTop = H;
+    const int ids[3] = {IDYES, IDNO, IDCANCEL};
+    for (int i = 0; i < 3; ++i) {
+        HWND b = GetDlgItem(dlg, ids[i]);
+        RECT br;
+        GetClientRect(b, &br);
+        const int w = Width(br), bh = Height(br);
+        const int top = H - static_cast<int>(1.4 * bh);
+        const int x = (i * W) / 3 + (W / 3 - w) / 2;
+        MoveWindow(b, x, top, w, bh, TRUE);
+        if (ids[i] == IDCANCEL) cancelTop = top;
+    }
+    const int top = H / 5 < 24 ? H / 5 : 24;
+    RECT tr;
+    GetClientRect(text, &tr);
+    MoveWindow(text, 0, top, Width(tr) < W ? Width(tr) : W, cancelTop - top, TRUE);
+}
+
+// Places the controls of the OK box after its height changed by grown pixels: the text takes
+// the new room, the button moves down with the bottom edge.
+void LayOutOk(HWND dlg, HWND text, int grown) {
+    for (HWND c : {text, GetDlgItem(dlg, IDOK)}) {
+        RECT r;
+        GetWindowRect(c, &r);
+        POINT at{r.left, r.top};
+        ScreenToClient(dlg, &at);
+        if (c == text)
+            MoveWindow(c, at.x, at.y, Width(r), Height(r) + grown, TRUE);
+        else
+            MoveWindow(c, at.x, at.y + grown, Width(r), Height(r), TRUE);
+    }
+}
+
+// A box whose text needs more lines than its text control shows grows by what is missing (up
+// to its owner's height, or the screen's) and stays centred on the owner's size: a long message
+// or a narrow screen would otherwise cut the text's last lines. margin: pixels kept free below
+// the text in its control (the Yes/No/Cancel text reaches down to the buttons).
+template <typename LayOut>
+void GrowForText(HWND dlg, HWND text, HWND owner, int margin, LayOut layOut) {
+    for (int pass = 0; pass < 3; ++pass) {
+        RECT tr, d;
+        GetClientRect(text, &tr);
+        const int missing = WrappedTextHeight(text, Width(tr)) + margin - Height(tr);
+        if (missing <= 0) return;
+        GetWindowRect(dlg, &d);
+        RECT o{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (owner) GetWindowRect(owner, &o);
+        const int h = Height(d) + missing < Height(o) ? Height(d) + missing : Height(o);
+        if (h <= Height(d)) return;
+        const int y = owner ? (Height(o) - h) / 2 : d.top;
+        // The controls keep their places in the client area while the box moves.
+        MoveWindow(dlg, d.left, y, Width(d), h, FALSE);
+        layOut(dlg, text, h - Height(d));
+    }
+}
+
 INT_PTR OkBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_INITDIALOG) {
         HWND owner = GetParent(dlg);
@@ -67,6 +143,7 @@ INT_PTR OkBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
                 MoveWindow(text, 0, at.y, client.right, Height(button), TRUE);
             }
         }
+        GrowForText(dlg, GetDlgItem(dlg, res::IdMessageText), owner, 0, LayOutOk);
         return TRUE;
     }
     // Escape and the close box dismiss the box too, with the same answer as its one button.
@@ -106,25 +183,8 @@ INT_PTR YesNoCancelProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
             if (h > Height(o)) h = Height(o);
             MoveWindow(dlg, (Width(o) - dw) / 2, (Height(o) - h) / 2, dw, h, FALSE);
         }
-        RECT client;
-        GetClientRect(dlg, &client);
-        const int W = Width(client), H = Height(client);
-        int cancelTop = H;
-        const int ids[3] = {IDYES, IDNO, IDCANCEL};
-        for (int i = 0; i < 3; ++i) {
-            HWND b = GetDlgItem(dlg, ids[i]);
-            RECT br;
-            GetClientRect(b, &br);
-            const int w = Width(br), bh = Height(br);
-            const int top = H - static_cast<int>(1.4 * bh);
-            const int x = (i * W) / 3 + (W / 3 - w) / 2;
-            MoveWindow(b, x, top, w, bh, TRUE);
-            if (ids[i] == IDCANCEL) cancelTop = top;
-        }
-        const int top = H / 5 < 24 ? H / 5 : 24;
-        RECT tr;
-        GetClientRect(text, &tr);
-        MoveWindow(text, 0, top, Width(tr) < W ? Width(tr) : W, cancelTop - top, TRUE);
+        LayOutYesNoCancel(dlg, text, 0);
+        GrowForText(dlg, text, owner, kTextMargin, LayOutYesNoCancel);
         return TRUE;
     }
     if (msg == WM_COMMAND) {

@@ -2,6 +2,7 @@
 // Yes/No/Cancel box sizes itself to its text.
 #include "shell_fixture.h"
 
+#include "resources/ids.h"
 #include "shell/messages.h"
 #include "shell/shell.h"
 
@@ -61,6 +62,51 @@ TEST_F(MessagesTest, YesNoCancelBoxGrowsWithItsTextUpToTheOwner) {
     EXPECT_EQ(wide.bottom - wide.top, height + 3 * 16);
     const RECT huge = measure(std::u16string(4000, u'x'));
     EXPECT_EQ(huge.bottom - huge.top, ownerHeight);
+}
+
+// A message that needs more lines than the box has room for makes the box taller: every line
+// shows above the buttons, on the big screen and the small one.
+TEST_F(MessagesTest, BoxesGrowUntilTheirWholeTextShows) {
+    struct Case {
+        int width, height, kind;
+        std::u16string text;
+    } cases[] = {
+        {480, 640, MessageKindOk, u"Были ошибки во время сохдания меню вставки"},
+        {240, 320, MessageKindOk, u"Слишком много открытых документов!"},
+        {240, 320, MessageKindYesNoCancel,
+         u"Сохранить изменения в \"очень длинное имя файла для проверки переноса строк.txt\"?"},
+        {480, 640, MessageKindYesNoCancel,
+         u"Сохранить изменения в \"" + std::u16string(120, u'x') + u"\"?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()).substr(0, 10));
+        profile.screenWidth = c.width;
+        profile.screenHeight = c.height;
+        Start();
+        RECT box{}, text{}, button{};
+        int needed = 0;
+        Expect({[&] {
+            HWND dlg = ActiveDialog();
+            HWND t = GetDlgItem(dlg, res::IdMessageText);
+            GetWindowRect(dlg, &box);
+            GetWindowRect(t, &text);
+            GetWindowRect(GetDlgItem(dlg, c.kind == MessageKindOk ? IDOK : IDYES), &button);
+            HDC dc = GetDC(t);
+            HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            RECT r{0, 0, text.right - text.left, 0};
+            DrawTextW(dc, c.text.c_str(), -1, &r, DT_CALCRECT | DT_CENTER | DT_WORDBREAK);
+            SelectObject(dc, old);
+            ReleaseDC(t, dc);
+            needed = r.bottom;
+            device::Key(VK_ESCAPE);
+        }});
+        ShowMessage(mainState.mainWindow, c.text.c_str(), u"?", c.kind);
+        EXPECT_GT(needed, 16) << "the text takes one line only";
+        EXPECT_GE(text.bottom - text.top, needed);
+        EXPECT_LE(text.top + needed, button.top);
+        EXPECT_LE(button.bottom, box.bottom);
+        EXPECT_LE(box.bottom - box.top, c.height);
+    }
 }
 
 TEST_F(MessagesTest, BoxesWiderThanASmallScreenAreNarrowedToIt) {
