@@ -535,6 +535,78 @@ TEST_F(SheetTest, TickedExtensionsAreAssociatedInTheRegistryAndOnTheDesktop) {
         unsetenv("XDG_CONFIG_HOME");
 }
 
+// Each extension that cannot be associated or given back is reported on its own, and the others
+// are still done; a desktop defaults file that cannot be written is reported too.
+TEST_F(SheetTest, AssociationFailuresAreReportedAndTheOtherExtensionsGoOn) {
+    const std::string xdg = TempDir();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    setenv("XDG_DATA_DIRS", (xdg + "/none").c_str(), 1);
+    setenv("XDG_DATA_HOME", (xdg + "/none").c_str(), 1);
+    Start();
+    auto associated = [](const char16_t* extension) {
+        AssociationState state;
+        return ReadAssociation(extension, &state) == 0 && state.associated;
+    };
+    // The registry cannot write .txt's new default (the disk is full); .ini is associated.
+    Expect({
+        [&] {
+            Turn(2);
+            TapControl(Page(), res::IdExtFirst + 0);
+            TapControl(Page(), res::IdExtFirst + 1);
+        },
+        [&] {
+            faults::FailFrom(faults::Point::FileWrite, 1);
+            TapSoftKey(u"Применить");
+        },
+        [&, answer = Answer(u"Невозможно ассоциировать расширение!", IDOK)] {
+            faults::Reset(); // the disk has room again for the next extension
+            answer();
+        },
+    });
+    Command(res::CmdSettings);
+    faults::Reset();
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_TRUE(associated(u".ini"));
+    EXPECT_TRUE(IsDesktopDefault(xdg + "/mimeapps.list", "text/plain"));
+
+    // .ini's key went away behind the open page: it cannot be given back, .c is still associated.
+    Expect({
+        [&] {
+            Turn(2);
+            EXPECT_EQ(IsDlgButtonChecked(Page(), res::IdExtFirst + 1), BST_CHECKED);
+            ASSERT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, u".ini"), 0);
+            TapControl(Page(), res::IdExtFirst + 1);
+            TapControl(Page(), res::IdExtFirst + 2);
+        },
+        [&] { TapSoftKey(u"Применить"); },
+        Answer(u"Невозможно деассоциировать расширение!", IDOK),
+    });
+    Command(res::CmdSettings);
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_TRUE(associated(u".c"));
+
+    // The desktop's defaults cannot be written: the registry is changed, the failure reported.
+    std::filesystem::remove(xdg + "/mimeapps.list");
+    std::filesystem::create_directory(xdg + "/mimeapps.list");
+    Expect({
+        [&] {
+            Turn(2);
+            TapControl(Page(), res::IdExtFirst + 3);
+        },
+        [&] { TapSoftKey(u"Применить"); },
+        Answer(u"Невозможно ассоциировать расширение!", IDOK),
+    });
+    Command(res::CmdSettings);
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_TRUE(associated(u".cpp"));
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(SheetTest, AFontThatCannotBeMadeAtStartGivesTheDefaultFont) {
     // font.ini names a face the platform cannot make (the first GDI object the program makes).
     WriteFile("main.ini", "TabSize = 2\nWordWrap = 0\nStatBar = 0\nActiveList = 0\nSmartInput = 0\n"
