@@ -340,6 +340,9 @@ TEST_F(RecentTest, TheSubmenuListsFileNamesNewestFirst) {
     EXPECT_EQ(item(0), "two.txt=350");
     EXPECT_EQ(item(1), "one.txt=351");
     DestroyMenu(menu);
+    // A menu that cannot take the items is reported (the shell shows the system's reason).
+    EXPECT_EQ(FillRecentMenu(menu, &list, RecentFirstCommand), ErrExtendMenu);
+    EXPECT_NE(GetLastError(), 0u);
 }
 
 } // namespace
