@@ -89,12 +89,13 @@ bench-compare: configure
 	python3 bench/startup.py $(BUILD)/src/app/wrenfold $(CORPUS) --runs $(RUNS)
 
 # The user guide's screenshots (docs/images/), made by the scripts in docs/ on the headless
-# program with a program folder of its own.
+# program with a program folder of its own (and the command line of a script's "#!args" line).
 docs: build
 	@for s in docs/*.wfs; do \
 		home=$$(mktemp -d) && \
 		(cd docs && $(CURDIR)/$(BUILD)/src/app/wrenfold --home "$$home" --headless \
-			--script "$$(basename "$$s")") ; code=$$?; rm -rf "$$home"; \
+			--script "$$(basename "$$s")" $$(sed -n 's/^#!args //p' "$$(basename "$$s")")) ; \
+		code=$$?; rm -rf "$$home"; \
 		[ $$code -eq 0 ] || exit $$code; echo "docs: $$s"; \
 	done
 
