@@ -50,9 +50,9 @@ public:
         WriteFile(path, text);
         return path;
     }
-    void Open(const std::string& path) {
+    void Open(const std::string& path, int encoding = EncodingAuto) {
         const std::u16string p = Widen(path);
-        FileRequest r{p.c_str(), EncodingAuto};
+        FileRequest r{p.c_str(), encoding};
         ASSERT_EQ(Send(EDM_OPEN_FILE, reinterpret_cast<WPARAM>(&r), 0), 0);
     }
 
@@ -272,7 +272,7 @@ TEST_F(RecentTest, OpenDocumentsComeBackWhereTheyWereAndTheCurrentOneStaysCurren
     // not shift which one is current after the restart.
     Send(EDM_NEW_DOCUMENT, 0, 0);
     Send(EDM_INSERT_TEXT, reinterpret_cast<WPARAM>(u"changed"), 0);
-    Open(b);
+    Open(b, EncodingUtf8); // ASCII: opened by itself it would be ANSI
     PutCaret(2, 4);
     Send(EDM_SET_WORD_WRAP, 1, 0);
     Send(EDM_SET_SMART_INPUT, 1, 0);
@@ -304,6 +304,12 @@ TEST_F(RecentTest, OpenDocumentsComeBackWhereTheyWereAndTheCurrentOneStaysCurren
     Send(EDM_GET_POSITION, reinterpret_cast<WPARAM>(&pos), 1);
     EXPECT_EQ(pos.realLine, 2);
     EXPECT_EQ(pos.realOffset, 4);
+    DocumentInfo info{};
+    info.mask = InfoEncoding;
+    Send(EDM_GET_DOCUMENT_INFO, reinterpret_cast<WPARAM>(&info), 1);
+    EXPECT_EQ(info.encoding, EncodingUtf8);
+    Send(EDM_GET_DOCUMENT_INFO, reinterpret_cast<WPARAM>(&info), 0);
+    EXPECT_EQ(info.encoding, EncodingAnsi);
     Send(EDM_GET_POSITION, reinterpret_cast<WPARAM>(&pos), 0);
     EXPECT_EQ(pos.realLine, 45);
     EXPECT_EQ(pos.realOffset, 3);
