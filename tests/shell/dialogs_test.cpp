@@ -426,10 +426,46 @@ TEST_F(SheetTest, EveryPageAppliesOnAcceptAndNothingOnCancel) {
     EXPECT_EQ(RecentCount(&ProgramRecentList()), 0);
     EXPECT_EQ(mainState.config.dirty, 0u);
 
-    // Accepted without a change: nothing marked for saving.
-    Expect({[&] { TapSoftKey(u"Применить"); }});
+    // Accepted without a change: nothing marked for saving. In full screen the sheet comes with
+    // the taskbar and the soft keys, and full screen is back after it.
+    Command(res::CmdFullScreen);
+    ASSERT_TRUE(mainState.FullScreen);
+    bool fullScreenDuring = true;
+    Expect({[&] {
+        fullScreenDuring = mainState.FullScreen != 0;
+        TapSoftKey(u"Применить");
+    }});
     Command(res::CmdSettings);
+    EXPECT_FALSE(fullScreenDuring);
+    EXPECT_TRUE(mainState.FullScreen);
     EXPECT_EQ(mainState.config.dirty, 0u);
+}
+
+// font.ini may name a face that is not installed (the platform stands another in for it): the
+// font page offers it first and selected, so that accepting the sheet keeps it.
+TEST_F(SheetTest, AFaceNotInTheListIsOfferedAndKept) {
+    Start();
+    wcscpy(mainState.config.font.lfFaceName, u"Not Installed Sans");
+    mainState.config.dirty = 0;
+    std::u16string first, selected;
+    Expect({
+        [&] {
+            Turn(1);
+            HWND list = GetDlgItem(Page(), res::IdFontList);
+            WCHAR name[64] = {};
+            SendMessageW(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(name));
+            first = name;
+            SendMessageW(list, CB_GETLBTEXT, SendMessageW(list, CB_GETCURSEL, 0, 0),
+                         reinterpret_cast<LPARAM>(name));
+            selected = name;
+        },
+        [&] { TapSoftKey(u"Применить"); },
+    });
+    Command(res::CmdSettings);
+    EXPECT_EQ(first, u"Not Installed Sans");
+    EXPECT_EQ(selected, u"Not Installed Sans");
+    EXPECT_EQ(std::u16string(mainState.config.font.lfFaceName), u"Not Installed Sans");
+    EXPECT_EQ(mainState.config.dirty & DirtyFontIni, 0u);
 }
 
 TEST_F(SheetTest, BadNumbersAreRefusedWithAClearMessage) {
@@ -678,6 +714,22 @@ TEST_F(DialogsTest, QuickInsertMenuInsertsItsSnippets) {
     Key(VK_END);
     Command(res::CmdQuickInsertFirst + 1);
     EXPECT_EQ(Text(), u"<b>word</b>2026");
+
+    // Ctrl+I opens the menu at the point its placement code names (here the point 100,200).
+    settings.QinsertMenuPos = -(100 + 200 * 65536);
+    std::vector<std::vector<automation::ScreenItem>> menus;
+    Expect({[&] {
+        menus = automation::OpenMenus();
+        device::Key(VK_ESCAPE);
+    }});
+    Ctrl('I');
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_EQ(menus[0].size(), 2u);
+    EXPECT_EQ(menus[0][0].text, u"Теги");
+    EXPECT_GE(menus[0][0].rect.left, 100);
+    EXPECT_LT(menus[0][0].rect.left, 105);
+    EXPECT_GE(menus[0][0].rect.top, 200);
+    EXPECT_LT(menus[0][0].rect.top, 205);
 }
 
 TEST_F(DialogsTest, ADamagedSnippetFileGivesItsErrorBoxAndGreysTheItem) {
