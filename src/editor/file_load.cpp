@@ -59,8 +59,16 @@ struct Accumulator {
     std::size_t capacity = 0;
 
     ~Accumulator() { ce::LocalFree(bytes); }
-    bool Append(const char* run, std::size_t n) {
-        if (!GrowArray(bytes, capacity, std::uint64_t{length} + n, MinChunk)) return false;
+    // `unread` is what the file holds beyond the bytes read so far (0 when unknown). A line
+    // that has outgrown a whole chunk is most likely a long one: its room then covers the rest
+    // of the file at once, so that it is not copied again at every doubling (room that is never
+    // written costs no memory). When that much cannot be had, it grows a doubling at a time.
+    bool Append(const char* run, std::size_t n, std::uint64_t unread) {
+        const std::uint64_t needed = std::uint64_t{length} + n;
+        if (needed > capacity && length >= MaxChunk && unread > 0 &&
+            ResizeArray(bytes, needed + unread))
+            capacity = static_cast<std::size_t>(needed + unread);
+        if (!GrowArray(bytes, capacity, needed, MinChunk)) return false;
         std::memcpy(bytes + length, run, n);
         length += n;
         return true;
@@ -234,8 +242,11 @@ ErrorCode ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChai
     Accumulator line;
     ErrorCode result = ErrNone;
     const auto reading = [&] { return result == ErrNone && !facts.readAgainAsAnsi; };
+    std::uint64_t read = 0;
     for (bool atEnd = false; !atEnd && reading();) {
         const std::size_t n = ce::fread(chunk, 1, chunkSize, f);
+        read += n;
+        const std::uint64_t unread = static_cast<std::uint64_t>(size) > read ? size - read : 0;
         if (n < chunkSize) {
             atEnd = true;
             if (ce::ferror(f)) {
@@ -247,14 +258,14 @@ ErrorCode ReadLines(ce::FILE* f, long long size, std::int32_t encoding, LineChai
         while (pos < n) {
             const std::size_t feed = FindLineFeed(chunk, pos, n, wide);
             if (feed == n) {
-                if (!line.Append(chunk + pos, n - pos)) result = ErrNoMemory;
+                if (!line.Append(chunk + pos, n - pos, unread)) result = ErrNoMemory;
                 break;
             }
             // A line inside the chunk is decoded from the chunk itself.
             const char* bytes = chunk + pos;
             std::size_t length = feed - pos;
             if (line.length) {
-                if (!line.Append(bytes, length)) {
+                if (!line.Append(bytes, length, unread)) {
                     result = ErrNoMemory;
                     break;
                 }

@@ -147,6 +147,41 @@ TEST_F(FilesTest, ChunkBoundariesLoseNothing) {
     EXPECT_EQ(doc->d.widestIndex, 0);
 }
 
+// Lines of several chunks each, which take their room for the rest of the file at once, read
+// as the short ones do; when that room cannot be had they grow as before, and a load that runs
+// short of memory at any allocation either ends complete or leaves the Document as it was.
+TEST_F(FilesTest, LinesOverSeveralChunksLoseNothingWhateverRoomTheyGet) {
+    const std::string bytes = "a\n" + std::string(600000, 'p') + "\r\nshort\n" +
+                              std::string(1000000, 'q') + "\n\n" + std::string(300000, 'r');
+    const Lines expected{u"a",     std::u16string(600000, u'p'),
+                         u"short", std::u16string(1000000, u'q'),
+                         u"",      std::u16string(300000, u'r')};
+    ASSERT_EQ(Load(bytes), 0);
+    EXPECT_TRUE(Text() == expected);
+
+    ASSERT_EQ(Load("old"), 0);
+    const LineAllocStats stats = GetLineAllocStats();
+    WriteBytes("long.txt", bytes);
+    for (long nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        ce::faults::Reset();
+        ce::faults::FailNth(ce::faults::Point::Alloc, nth);
+        const int r = LoadFileText(&doc->d, Path("long.txt").c_str(), 0);
+        const bool reached = ce::faults::Calls(ce::faults::Point::Alloc) >= nth;
+        ce::faults::Reset();
+        if (r == 0) {
+            EXPECT_TRUE(Text() == expected);
+            if (!reached) break;
+            ASSERT_EQ(LoadFileText(&doc->d, Path("in.txt").c_str(), 0), 0); // "old" again
+            continue;
+        }
+        ASSERT_EQ(r, ErrNoMemory);
+        EXPECT_EQ(Text(), (Lines{u"old"}));
+        EXPECT_EQ(GetLineAllocStats().slabUsedBytes, stats.slabUsedBytes);
+        EXPECT_EQ(GetLineAllocStats().largeCount, stats.largeCount);
+    }
+}
+
 // Random files in every encoding, read against a plain model of the rules: every line feed
 // ends a line, carriage returns right before it go, and what follows the last one is a line.
 TEST_F(FilesTest, RandomFilesMatchAPlainModel) {
