@@ -365,7 +365,9 @@ std::uint32_t ReplaceAll(const FindRequest* q, Document* d, TextPosition* c, Lin
     FreePattern(&pattern);
 
     rewrite.Finish(head);
+    const std::uint32_t offset = c->offset;
     UpdateScrollBars(d, c, t);
+    HoldCaretAt(d, c, offset);
     UndoCommit();
     ce::InvalidateRect(editorState.window, nullptr, ce::FALSE);
     ce::UpdateWindow(editorState.window);

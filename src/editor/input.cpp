@@ -43,6 +43,13 @@ ce::LRESULT SendToEditor(ce::UINT msg, ce::WPARAM wParam = 0, ce::LPARAM lParam 
     return ce::SendMessageW(editorState.window, msg, wParam, lParam);
 }
 
+// A key's edit, or an editing command from the context menu, that fails changes nothing (the
+// text stays as it was). No caller gets its code, so the editor shows it with its own message
+// ("Memory allocation error!" when memory ran short), as it shows a failed copy.
+void Report(ErrorCode e) {
+    if (e != ErrNone) ShowEditorError(e);
+}
+
 // Before extending an inactive Selection: its anchor must still be a place in the text.
 // Edits made while it was inactive may have freed its row; it then starts at the caret.
 void SettleAnchor(const Current& n) {
@@ -108,11 +115,8 @@ void KeyDown(ce::UINT vk) {
         NavigationKey(vk);
         break;
     case ce::VK_DELETE:
-        // A key whose edit runs short of memory changes nothing (the text stays as it was).
-        if (DropSelectionOfNothing(n.d, n.c, n.s, n.t))
-            static_cast<void>(DeleteSelection(n.d, n.c, n.s, n.t));
-        else
-            static_cast<void>(DeleteAtCaret(n.d, n.c, n.t));
+        Report(DropSelectionOfNothing(n.d, n.c, n.s, n.t) ? DeleteSelection(n.d, n.c, n.s, n.t)
+                                                          : DeleteAtCaret(n.d, n.c, n.t));
         break;
     default:
         break;
@@ -161,21 +165,20 @@ void Character(ce::WCHAR ch) {
         return;
     }
     n = Now();
-    // A key whose edit runs short of memory changes nothing (the text stays as it was).
     if (ch == 0x08) {
-        if (DropSelectionOfNothing(n.d, n.c, n.s, n.t))
-            static_cast<void>(DeleteSelection(n.d, n.c, n.s, n.t));
-        else
-            static_cast<void>(BackspaceAtCaret(n.d, n.c, n.t));
+        Report(DropSelectionOfNothing(n.d, n.c, n.s, n.t) ? DeleteSelection(n.d, n.c, n.s, n.t)
+                                                          : BackspaceAtCaret(n.d, n.c, n.t));
         return;
     }
     if (ch != 0x0D && IsIgnoredControl(ch)) return;
     // When the Selection could not be deleted it stays, and so does the text.
-    if (n.s->active && DeleteSelection(n.d, n.c, n.s, n.t) != ErrNone) return;
-    if (ch == 0x0D)
-        static_cast<void>(SplitLineAtCaret(n.d, n.c, n.t));
-    else
-        static_cast<void>(InsertCharAtCaret(n.d, n.c, n.t, ch));
+    if (n.s->active) {
+        if (const ErrorCode e = DeleteSelection(n.d, n.c, n.s, n.t); e != ErrNone) {
+            Report(e);
+            return;
+        }
+    }
+    Report(ch == 0x0D ? SplitLineAtCaret(n.d, n.c, n.t) : InsertCharAtCaret(n.d, n.c, n.t, ch));
 }
 
 void Tap(ce::LPARAM lParam) {
@@ -252,17 +255,14 @@ void Drag(ce::LPARAM lParam) {
 void Command(ce::UINT id) {
     switch (id) {
     case IDM_EDITOR_CUT:
-    case IDM_EDITOR_COPY: {
-        // A failed copy from the menu or a shortcut is the editor's own message.
-        auto result = static_cast<int>(SendToEditor(id == IDM_EDITOR_CUT ? EDM_CUT : EDM_COPY));
-        if (result != 0) ShowEditorError(result);
+    case IDM_EDITOR_COPY:
+        Report(static_cast<ErrorCode>(SendToEditor(id == IDM_EDITOR_CUT ? EDM_CUT : EDM_COPY)));
         break;
-    }
     case IDM_EDITOR_PASTE:
-        SendToEditor(EDM_PASTE);
+        Report(static_cast<ErrorCode>(SendToEditor(EDM_PASTE)));
         break;
     case IDM_EDITOR_DELETE:
-        SendToEditor(EDM_DELETE);
+        Report(static_cast<ErrorCode>(SendToEditor(EDM_DELETE)));
         break;
     case IDM_EDITOR_SELECT_ALL:
         SendToEditor(EDM_SELECT_ALL);

@@ -12,19 +12,19 @@ void ShowEditorMessage(const ce::WCHAR* text) {
     editorMessageBox(editorState.window, text, EditorErrorCaption, ce::MB_OK);
 }
 
-void ShowEditorError(int code) {
+void ShowEditorError(ErrorCode code) {
     const ce::WCHAR* text = nullptr;
     switch (code) {
-    case -10:
+    case ErrCreatePen:
         text = u"Cannot create pen!";
         break;
-    case -9:
+    case ErrCreateBrush:
         text = u"Cannot create brush!";
         break;
-    case -5:
+    case ErrCopy:
         text = u"Copy error!";
         break;
-    case -1:
+    case ErrNoMemory:
         text = u"Memory allocation error!";
         break;
     default:

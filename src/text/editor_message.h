@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "records/edm.h"
 
 namespace wf {
 
@@ -15,8 +16,9 @@ inline constexpr ce::WCHAR EditorErrorCaption[] = u"Wrenfold error";
 
 // Shows text under the caption "Wrenfold error".
 void ShowEditorMessage(const ce::WCHAR* text);
-// The error box for the codes the editor reports itself: -10 "Cannot create pen!", -9 "Cannot
-// create brush!", -5 "Copy error!", -1 "Memory allocation error!"; any other code shows nothing.
-void ShowEditorError(int code);
+// The error box for the codes the editor reports itself: ErrCreatePen "Cannot create pen!",
+// ErrCreateBrush "Cannot create brush!", ErrCopy "Copy error!", ErrNoMemory "Memory allocation
+// error!"; any other code shows nothing.
+void ShowEditorError(ErrorCode code);
 
 } // namespace wf

@@ -252,6 +252,24 @@ TEST_F(SearchTest, ReplaceAllRewrapsEveryChangedLineOnce) {
     EXPECT_EQ(Check(), "");
 }
 
+// Replacements that bring the vertical scroll bar narrow every row: the caret keeps its offset
+// in its RealLine, also where a blank it stands before now starts a row (and is hidden).
+TEST_F(SearchTest, ReplaceAllKeepsTheCaretsOffsetWhenTheScrollBarComes) {
+    const std::u16string caretLine = u"aaaa bbbb  cccc dddd  eeee ffff  gg";
+    for (std::uint32_t offset = 0; offset <= caretLine.size(); ++offset) {
+        SCOPED_TRACE(offset);
+        Wrapped(12, caretLine + u"\nx\nx");
+        CaretTo(0, offset);
+        const std::uint32_t before = Caret().offset;
+        const std::int32_t width = Doc()->clientWidth;
+        EXPECT_EQ(ReplaceAll(u"x", u"a b c d e f g h i j k l m n o p"), 2u);
+        ASSERT_LT(Doc()->clientWidth, width) << "the scroll bar came";
+        EXPECT_EQ(Caret().offset, before);
+        EXPECT_EQ(Caret().at.realLineIndex, 0u);
+        EXPECT_EQ(Check(), "");
+    }
+}
+
 // Short of memory, replace all stops between two replacements: the text holds the first n of
 // them, the layout is whole, and undo takes exactly those back.
 TEST_F(SearchTest, ReplaceAllShortOfMemoryStopsBetweenReplacements) {

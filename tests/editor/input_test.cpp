@@ -5,6 +5,7 @@
 #include "support/editor_fixture.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace wf::test {
@@ -84,6 +85,61 @@ TEST_F(InputTest, AFailedCopyByShortcutShowsTheEditorsMessageAndKeepsTheText) {
     EXPECT_EQ(Text(), u"keep me");
     EXPECT_EQ(Send(EDM_HAS_SELECTION, 0), 1);
     EXPECT_EQ(Check(), "");
+}
+
+// A key or an editing command whose edit runs short of memory keeps the text and says so with
+// the editor's own message, as a failed copy does; the same key goes through once memory is back.
+TEST_F(InputTest, AnEditShortOfMemoryKeepsTheTextAndShowsTheEditorsMessage) {
+    const std::u16string text = u"first line\r\nsecond line is longer";
+    struct Case {
+        const char* name;
+        int line, offset;
+        bool selectDown; // with the text to the same place of the next line selected
+        std::function<void()> input;
+        std::u16string after; // once memory is back
+    };
+    const Case cases[] = {
+        {"a character", 0, 5, false, [] { device::Text(u"X"); },
+         u"firstX line\r\nsecond line is longer"},
+        {"Enter", 0, 5, false, [] { device::Key(VK_RETURN); },
+         u"first\r\n line\r\nsecond line is longer"},
+        {"Backspace joining lines", 1, 0, false, [] { device::Key(VK_BACK); },
+         u"first linesecond line is longer"},
+        {"Delete joining lines", 0, 10, false, [] { device::Key(VK_DELETE); },
+         u"first linesecond line is longer"},
+        {"a character over a selection", 0, 5, true, [] { device::Text(u"X"); },
+         u"firstXd line is longer"},
+        {"Ctrl+V", 0, 5, false,
+         [] {
+             device::KeyDown(VK_CONTROL);
+             device::Key('V');
+             device::KeyUp(VK_CONTROL);
+         },
+         u"first pasted\r\nlines line\r\nsecond line is longer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool memoryShort : {true, false}) {
+            SetClipboard(u" pasted\r\nlines");
+            SetText(text);
+            PutCaret(c.line, c.offset);
+            if (c.selectDown) ShiftKey(VK_DOWN);
+            messageBoxes.clear();
+            if (memoryShort) faults::FailFrom(faults::Point::Alloc, 1);
+            c.input();
+            Pump();
+            faults::Reset();
+            if (memoryShort) {
+                EXPECT_EQ(Text(), text);
+                ASSERT_EQ(messageBoxes.size(), 1u);
+                EXPECT_EQ(messageBoxes[0], u"Memory allocation error!");
+            } else {
+                EXPECT_EQ(Text(), c.after);
+                EXPECT_EQ(messageBoxes.size(), 0u);
+            }
+            EXPECT_EQ(Check(), "");
+        }
+    }
 }
 
 TEST_F(InputTest, CharactersReplaceTheSelectionAndControlsInsertNothing) {
