@@ -128,20 +128,33 @@ TEST_F(LayoutTest, ProgressBarIsDrivenByALoadAndFilledWhenItEnds) {
     EXPECT_EQ(mainState.progressBar, nullptr);
 }
 
+// The window moves to the top of the screen and back; the document's text moves with it and
+// stays on the screen (the window is moved without repainting).
 TEST_F(LayoutTest, FullScreenReachesTheTopAndGivesTheTaskbarBack) {
     profile.taskbar = true;
     Start();
+    Type(u"first line\r\nsecond line");
     RECT r;
     GetWindowRect(mainState.mainWindow, &r);
     const LONG top = r.top;
     EXPECT_GT(top, 0);
+    auto rows = [&](int from) {
+        std::vector<std::uint32_t> px;
+        for (int y = from; y < from + 40; ++y)
+            for (int x = 0; x < 480; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    };
+    const auto text = rows(top);
     Ctrl('B');
     GetWindowRect(mainState.mainWindow, &r);
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(mainState.FullScreen, 1);
+    EXPECT_EQ(rows(0), text);
     Ctrl('B');
     GetWindowRect(mainState.mainWindow, &r);
     EXPECT_EQ(r.top, top);
+    EXPECT_EQ(rows(top), text);
 }
 
 } // namespace

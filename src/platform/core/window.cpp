@@ -63,7 +63,7 @@ void ResizeSurface(HWND h) {
     if (!IsTopLevel(h)) return;
     const int w = win->rect.right - win->rect.left, ht = win->rect.bottom - win->rect.top;
     if (!win->surface) win->surface = std::make_unique<detail::Surface>();
-    if (win->surface->width != w || win->surface->height != ht) win->surface->Resize(w, ht);
+    if (win->surface->width != w || win->surface->height != ht) win->surface->ResizeKeeping(w, ht);
 }
 
 void InvalidateAll(HWND h) {

@@ -5,6 +5,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ce::detail {
@@ -19,6 +20,18 @@ struct Surface {
         width = w < 0 ? 0 : w;
         height = h < 0 ? 0 : h;
         px.assign(static_cast<std::size_t>(width) * height, fill);
+    }
+    // A new size that keeps the pixels both sizes share (from the top left), as the screen
+    // keeps a window's bits when it moves or resizes without repainting; the rest is fill.
+    void ResizeKeeping(int w, int h, std::uint32_t fill = 0xFFFFFF) {
+        Surface next;
+        next.Resize(w, h, fill);
+        const int cw = width < next.width ? width : next.width;
+        const int ch = height < next.height ? height : next.height;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                next.Row(y)[x] = Row(y)[x];
+        *this = std::move(next);
     }
     std::uint32_t* Row(int y) { return px.data() + static_cast<std::size_t>(y) * width; }
     const std::uint32_t* Row(int y) const {
