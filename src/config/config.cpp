@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace wf {
 
@@ -426,6 +427,77 @@ void AppendLine(std::string& out, const char* format, long long value) {
     out += buf;
 }
 
+// The file's bytes; a missing file is empty. False when it exists and cannot be read.
+bool ReadWhole(const WCHAR* path, std::string* out) {
+    out->clear();
+    ce::FILE* f = ce::OpenRegularFile(path);
+    if (!f)
+        return ce::GetLastError() == ce::ERROR_FILE_NOT_FOUND ||
+               ce::GetLastError() == ce::ERROR_PATH_NOT_FOUND;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = ce::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out->append(buffer, got);
+    const bool ok = ce::ferror(f) == 0;
+    ce::fclose(f);
+    return ok;
+}
+
+// external.ini with the lines of the settings the sheet changed (`changed`: ViewSettings mask
+// bits of colours and the caret width) set to the editor's values: each line the reader takes
+// for one of those keys is replaced, a key without a line gets one at the end, and every other
+// line stays as it was.
+std::string UpdatedExternal(const std::string& old, const ViewSettings& v, std::uint32_t changed) {
+    struct Line {
+        std::uint32_t bit;
+        Key key;
+        long long value;
+        const char* format;
+    };
+    const Line all[] = {
+        {ViewBackgroundColor, Key::BGColor, v.backgroundColor, "BGColor = 0x%06llX"},
+        {ViewTextColor, Key::TextColor, v.textColor, "TextColor = 0x%06llX"},
+        {ViewCaretLineTextColor, Key::CaretTextColor, v.caretLineTextColor,
+         "CaretTextColor = 0x%06llX"},
+        {ViewSelectionColor, Key::SelectionColor, v.selectionColor, "SelectionColor = 0x%06llX"},
+        {ViewSelectedTextColor, Key::SelectedTextColor, v.selectedTextColor,
+         "SelectedTextColor = 0x%06llX"},
+        {ViewCaretWidth, Key::CaretWidth, v.caretWidth, "CaretWidth = %lli"},
+    };
+    std::vector<Line> lines;
+    for (const Line& l : all)
+        if (changed & l.bit) lines.push_back(l);
+    const std::string cr = old.find("\r\n") != std::string::npos ? "\r" : "";
+    std::vector<bool> written(lines.size());
+    std::string out;
+    std::size_t at = 0;
+    while (at < old.size()) {
+        std::size_t end = old.find('\n', at);
+        const bool hasLf = end != std::string::npos;
+        if (!hasLf) end = old.size();
+        const std::string line = old.substr(at, end - at);
+        at = hasLf ? end + 1 : end;
+        const ExternalKey* k = MatchKey(line.c_str());
+        std::size_t i = 0;
+        while (k && i < lines.size() && lines[i].key != k->key)
+            ++i;
+        if (k && i < lines.size()) {
+            AppendLine(out, lines[i].format, lines[i].value);
+            out += cr;
+            written[i] = true;
+        } else {
+            out += line;
+        }
+        out += '\n'; // a last line without one gets one, as the lines added after it need
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (written[i]) continue;
+        AppendLine(out, lines[i].format, lines[i].value);
+        out += cr + "\n";
+    }
+    return out;
+}
+
 } // namespace
 
 void ApplyDefaults(int logPixelsY, Configuration& c, ViewSettings& view) {
@@ -530,6 +602,13 @@ bool SaveConfiguration(const WCHAR* modulePath, ce::HWND editor, int logPixelsY,
         AppendLine(text, "Width = %lli\n", f.lfWidth);
         AppendLine(text, "LeftIndent = %lli\n", static_cast<ce::UINT>(applied.leftIndent));
         ok = WriteWhole(fontPath, text);
+    }
+    if (ok && (c.dirty & DirtyExternalIni)) {
+        WCHAR* externalPath = ProgramFilePath(modulePath, u"external.ini");
+        std::string old;
+        ok = externalPath && ReadWhole(externalPath, &old) &&
+             WriteWhole(externalPath, UpdatedExternal(old, applied, c.externalChanged));
+        ce::LocalFree(externalPath);
     }
     ce::LocalFree(mainPath);
     ce::LocalFree(fontPath);

@@ -47,12 +47,18 @@ struct Settings {
 // SettingsDirty bits: the files to write at exit.
 inline constexpr std::uint32_t DirtyMainIni = 0x1;
 inline constexpr std::uint32_t DirtyFontIni = 0x2;
+// The colours and the caret width were changed in the settings sheet: their lines of
+// external.ini are written (every other line of that file stays as it was).
+inline constexpr std::uint32_t DirtyExternalIni = 0x4;
 
 // Everything the configuration files hold except the view settings, which go to the editor.
 struct Configuration {
     Settings settings;
     ce::LOGFONTW font;   // the font description; lfHeight is a negative pixel height
     std::uint32_t dirty; // SettingsDirty
+    // With DirtyExternalIni: the ViewSettings mask bits of the colours and the caret width that
+    // were changed; only their lines of external.ini are written.
+    std::uint32_t externalChanged;
 };
 
 // Sets every field of c and of view (but view.font and view.mask) to its default, the
@@ -68,11 +74,11 @@ void ApplyDefaults(int logPixelsY, Configuration& c, ViewSettings& view);
 bool LoadConfiguration(const WCHAR* modulePath, int logPixelsY, Configuration& c,
                        ViewSettings& view);
 
-// Writes the files that c.dirty names (nothing when it is 0). TabSize and LeftIndent are taken
-// from the editor (EDM_GET_VIEW_SETTINGS to editor), the rest from c. Each file is replaced
-// whole or not at all: a failed write leaves the old file as it was. False when a flagged file
-// could not be written (or a face name does not fit 31 units, or a path could not be built);
-// the caller shows ErrSaveSettings. c.dirty is not changed.
+// Writes the files that c.dirty names (nothing when it is 0). TabSize, LeftIndent, the colours
+// and CaretWidth are taken from the editor (EDM_GET_VIEW_SETTINGS to editor), the rest from c. Each
+// file is replaced whole or not at all: a failed write leaves the old file as it was. False when a
+// flagged file could not be written (or a face name does not fit 31 units, or a path could not be
+// built); the caller shows ErrSaveSettings. c.dirty is not changed.
 bool SaveConfiguration(const WCHAR* modulePath, ce::HWND editor, int logPixelsY,
                        const Configuration& c);
 

@@ -388,6 +388,77 @@ TEST_F(ConfigTest, SavingWritesOnlyTheMarkedFilesWithTheEditorsTabAndIndent) {
     EXPECT_NE(Read("font.ini").find("\nHeight = -15\n"), std::string::npos);
 }
 
+// The colours and the caret width changed in the settings sheet go into external.ini: the lines
+// the reader takes for them get the editor's values, a missing one is added, every other line
+// stays as it was, and the file reads back to the same values.
+TEST_F(ConfigTest, ColoursAndCaretWidthAreWrittenIntoExternalIniKeepingItsOtherLines) {
+    Write("main.ini", kMainIni);
+    Write("font.ini", kFontIni);
+    ASSERT_TRUE(Load());
+    HandToEditor();
+    ViewSettings v{};
+    v.textColor = 0x00112233;
+    v.backgroundColor = 0x00F0F0F0;
+    v.selectionColor = 0x00FF3200;
+    v.selectedTextColor = 0x00FFFFFF;
+    v.caretLineTextColor = 0x00000080;
+    v.caretWidth = 3;
+    v.mask = ViewTextColor | ViewBackgroundColor | ViewSelectionColor | ViewSelectedTextColor |
+             ViewCaretLineTextColor | ViewCaretWidth;
+    Send(EDM_SET_VIEW_SETTINGS, reinterpret_cast<WPARAM>(&v));
+    struct Case {
+        const char* what;
+        std::string before; // "-": no file
+        std::string after;
+    };
+    const std::string added =
+        "BGColor = 0xF0F0F0\nTextColor = 0x112233\nCaretTextColor = 0x000080\n"
+        "SelectionColor = 0xFF3200\nSelectedTextColor = 0xFFFFFF\n"
+        "CaretWidth = 3\n";
+    const Case cases[] = {
+        {"no file", "-", added},
+        {"other lines kept, known lines replaced where they stand",
+         "# my colours\r\n  TextColor=0\r\nOkButton = 2\r\nBGColor = 0x000000 ; dark\r\n"
+         "TypeStr = text%*.txt%\r\n",
+         "# my colours\r\nTextColor = 0x112233\r\nOkButton = 2\r\nBGColor = 0xF0F0F0\r\n"
+         "TypeStr = text%*.txt%\r\nCaretTextColor = 0x000080\r\nSelectionColor = 0xFF3200\r\n"
+         "SelectedTextColor = 0xFFFFFF\r\nCaretWidth = 3\r\n"},
+        {"a last line without a line feed", "OkButton = 1", "OkButton = 1\n" + added},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Folder() + "/external.ini");
+        if (c.before != "-") Write("external.ini", c.before);
+        config.dirty = DirtyExternalIni;
+        config.externalChanged = v.mask;
+        Write("main.ini", "old main");
+        ASSERT_TRUE(Save());
+        EXPECT_EQ(Read("external.ini"), c.after);
+        EXPECT_EQ(Read("main.ini"), "old main"); // only the marked file
+        Write("main.ini", kMainIni);
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(view.textColor, 0x00112233u);
+        EXPECT_EQ(view.backgroundColor, 0x00F0F0F0u);
+        EXPECT_EQ(view.caretLineTextColor, 0x00000080u);
+        EXPECT_EQ(view.caretWidth, 3);
+    }
+
+    // Only the lines of what was changed: a colour set by hand and not changed stays as it was.
+    Write("external.ini", "BGColor = 0x000000\n");
+    config.dirty = DirtyExternalIni;
+    config.externalChanged = ViewTextColor;
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Read("external.ini"), "BGColor = 0x000000\nTextColor = 0x112233\n");
+
+    // A file that cannot be read is not replaced, and the save fails.
+    fs::remove(Folder() + "/external.ini");
+    fs::create_directory(Folder() + "/external.ini");
+    config.dirty = DirtyExternalIni;
+    EXPECT_FALSE(Save());
+    EXPECT_TRUE(fs::is_directory(Folder() + "/external.ini"));
+    fs::remove(Folder() + "/external.ini");
+}
+
 TEST_F(ConfigTest, AFailedSaveLeavesTheOldFilesWhole) {
     Write("main.ini", kMainIni);
     Write("font.ini", kFontIni);
