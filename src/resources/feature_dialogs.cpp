@@ -1,5 +1,5 @@
 // Dialog templates of the go-to-line and About dialogs, the modeless find and replace dialogs and
-// the settings sheet's four pages. The pages are laid out to fit the sheet on a 240-pixel-wide
+// the settings sheet's five pages. The pages are laid out to fit the sheet on a 240-pixel-wide
 // screen; the small dialogs keep the device's sizes.
 #include "resources/feature_ids.h"
 #include "resources/ids.h"
@@ -138,6 +138,23 @@ constexpr DLGITEMTEMPLATE kOtherItems[] = {
 constexpr DLGTEMPLATE kOther{kPage,        0,       8,     0,          0, 136, 100,
                              u"Остальные", kPoints, kFace, kOtherItems};
 
+// Colours are typed as RRGGBB, as the fields show them.
+constexpr DLGITEMTEMPLATE kViewItems[] = {
+    {SS_LEFT, 0, 4, 6, 86, 10, IDC_STATIC, u"STATIC", u"Текст:"},
+    {kEdit, 0, 92, 4, 40, 12, IdColorFirst + 0, u"EDIT", u""},
+    {SS_LEFT, 0, 4, 20, 86, 10, IDC_STATIC, u"STATIC", u"Фон:"},
+    {kEdit, 0, 92, 18, 40, 12, IdColorFirst + 1, u"EDIT", u""},
+    {SS_LEFT, 0, 4, 34, 86, 10, IDC_STATIC, u"STATIC", u"Выделение:"},
+    {kEdit, 0, 92, 32, 40, 12, IdColorFirst + 2, u"EDIT", u""},
+    {SS_LEFT, 0, 4, 48, 86, 10, IDC_STATIC, u"STATIC", u"Выделенный текст:"},
+    {kEdit, 0, 92, 46, 40, 12, IdColorFirst + 3, u"EDIT", u""},
+    {SS_LEFT, 0, 4, 62, 86, 10, IDC_STATIC, u"STATIC", u"Строка курсора:"},
+    {kEdit, 0, 92, 60, 40, 12, IdColorFirst + 4, u"EDIT", u""},
+    {SS_LEFT, 0, 4, 76, 86, 10, IDC_STATIC, u"STATIC", u"Ширина курсора:"},
+    {kEdit | ES_NUMBER, 0, 92, 74, 24, 12, IdCaretWidth, u"EDIT", u""},
+};
+constexpr DLGTEMPLATE kView{kPage, 0, 12, 0, 0, 136, 90, u"Вид", kPoints, kFace, kViewItems};
+
 constexpr DialogResource kDialogs[] = {
     {DlgGotoLine, 0, &kGoto},
     {DlgAbout, 0, &kAbout},
@@ -147,6 +164,7 @@ constexpr DialogResource kDialogs[] = {
     {DlgFontPage, 0, &kFont},
     {DlgAssociationsPage, 0, &kAssociations},
     {DlgOtherPage, 0, &kOther},
+    {DlgViewPage, 0, &kView},
 };
 
 } // namespace

@@ -12,6 +12,7 @@ inline constexpr char16_t DlgCommonPage[] = u"CommonPage";
 inline constexpr char16_t DlgFontPage[] = u"FontPage";
 inline constexpr char16_t DlgAssociationsPage[] = u"AssociationsDialog";
 inline constexpr char16_t DlgOtherPage[] = u"OtherPage";
+inline constexpr char16_t DlgViewPage[] = u"ViewPage";
 
 // Shared by several dialogs.
 inline constexpr int IdFontList = 121;
@@ -40,5 +41,8 @@ inline constexpr int IdProgressBar = 188;
 inline constexpr int IdClearRecent = 190;
 inline constexpr int IdCaretReal = 192;
 inline constexpr int IdCaretDisplay = 193;
+// The view page: five colours, then the caret width.
+inline constexpr int IdColorFirst = 210; // text, background, selection, selected text, caret line
+inline constexpr int IdCaretWidth = 215;
 
 } // namespace wf::res

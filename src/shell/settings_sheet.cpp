@@ -1,6 +1,8 @@
-// The settings sheet (command 110): four pages that edit copies of the settings, checked when
+// The settings sheet (command 110): five pages that edit copies of the settings, checked when
 // the user leaves a page or accepts the sheet, and applied to the shell and the editor only when
-// the sheet is accepted; the association page associates each extension as it is ticked.
+// the sheet is accepted; the association page associates each extension as it is ticked. The
+// fifth page, the colours and the caret width, is this program's own: on the device those
+// settings are made by editing external.ini by hand.
 #include "shell/dialogs.h"
 
 #include "config/associations.h"
@@ -30,6 +32,7 @@ using namespace ce;
 constexpr int MaxFontSize = 200;
 constexpr int MaxTabSize = 32;
 constexpr int MaxLeftIndent = 999;
+constexpr int MaxCaretWidth = 10;
 
 struct GeneralPage {
     BYTE values[6]; // StatBar, WordWrap, SmartInput, ActiveList, ProgressBar, WordWrapType
@@ -53,12 +56,30 @@ struct AssociationPage {
     AssociationState state[AssociationCount];
 };
 
+// The colours in the order of their fields: text, background, selection, selected text, the
+// caret line's text.
+constexpr int ColorCount = 5;
+struct ViewPage {
+    COLORREF colors[ColorCount];
+    std::int32_t caretWidth;
+};
+constexpr const WCHAR* ColorNames[ColorCount] = {u"Текст", u"Фон", u"Выделение",
+                                                 u"Выделенный текст", u"Строка курсора"};
+constexpr UINT ColorBits[ColorCount] = {ViewTextColor, ViewBackgroundColor, ViewSelectionColor,
+                                        ViewSelectedTextColor, ViewCaretLineTextColor};
+COLORREF* ColorField(ViewSettings& v, int i) {
+    COLORREF* fields[ColorCount] = {&v.textColor, &v.backgroundColor, &v.selectionColor,
+                                    &v.selectedTextColor, &v.caretLineTextColor};
+    return fields[i];
+}
+
 // The data of the sheet being shown.
 struct SheetData {
     GeneralPage general;
     FontPage font;
     OtherPage other;
     AssociationPage associations;
+    ViewPage view;
 };
 SheetData* sheet = nullptr;
 
@@ -285,6 +306,84 @@ INT_PTR AssociationProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return FALSE;
 }
 
+// A colour typed as RRGGBB (six hexadecimal digits, a leading '#' and blanks around allowed), as
+// a COLORREF, which holds the three channels the other way round.
+bool ParseColor(const WCHAR* text, COLORREF* out) {
+    while (*text == u' ')
+        ++text;
+    if (*text == u'#') ++text;
+    std::uint32_t rgb = 0;
+    int digits = 0;
+    for (; *text && *text != u' '; ++text, ++digits) {
+        const WCHAR c = *text;
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return false;
+        if (digits == 6) return false;
+        rgb = rgb * 16 + static_cast<std::uint32_t>(d);
+    }
+    while (*text == u' ')
+        ++text;
+    if (digits != 6 || *text) return false;
+    *out = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+    return true;
+}
+
+bool ReadViewPage(HWND h, ViewPage* out) {
+    for (int i = 0; i < ColorCount; ++i) {
+        WCHAR text[32] = {};
+        GetDlgItemTextW(h, res::IdColorFirst + i, text, 32);
+        if (!ParseColor(text, &out->colors[i])) {
+            WCHAR message[160];
+            swprintf(message, 160,
+                     u"%s: введите цвет шестью шестнадцатеричными цифрами RRGGBB, например "
+                     u"FF0000 (красный).",
+                     ColorNames[i]);
+            ShowMessage(h, message, nullptr, MessageKindOk);
+            SetFocus(GetDlgItem(h, res::IdColorFirst + i));
+            SendDlgItemMessageW(h, res::IdColorFirst + i, EM_SETSEL, 0, -1);
+            return false;
+        }
+    }
+    int width = 0;
+    if (!ReadNumber(h, res::IdCaretWidth, 1, MaxCaretWidth,
+                    u"Ширина курсора: введите число от 1 до 10.", &width))
+        return false;
+    out->caretWidth = width;
+    return true;
+}
+
+INT_PTR ViewProc(HWND h, UINT msg, WPARAM, LPARAM l) {
+    if (msg == WM_INITDIALOG) {
+        for (int i = 0; i < ColorCount; ++i) {
+            const COLORREF c = sheet->view.colors[i];
+            WCHAR text[8];
+            swprintf(text, 8, u"%02X%02X%02X", static_cast<unsigned>(c & 0xFF),
+                     static_cast<unsigned>(c >> 8 & 0xFF), static_cast<unsigned>(c >> 16 & 0xFF));
+            SendDlgItemMessageW(h, res::IdColorFirst + i, EM_LIMITTEXT, 16, 0);
+            SetDlgItemTextW(h, res::IdColorFirst + i, text);
+        }
+        SetDlgItemInt(h, res::IdCaretWidth, static_cast<UINT>(sheet->view.caretWidth), FALSE);
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY) {
+        const UINT code = NotifyCode(l);
+        if (code == PSN_KILLACTIVE || code == PSN_APPLY) {
+            ViewPage read = sheet->view;
+            if (!ReadViewPage(h, &read)) return Refuse(h, code);
+            if (code == PSN_APPLY) sheet->view = read;
+            return Answer(h, PSNRET_NOERROR);
+        }
+    }
+    return FALSE;
+}
+
 int SheetCallback(HWND h, UINT msg, LPARAM) {
     if (msg != PSCB_INITIALIZED) return 0;
     SHINITDLGINFO info{};
@@ -307,7 +406,7 @@ int SheetCallback(HWND h, UINT msg, LPARAM) {
     return 0;
 }
 
-// The accepted sheet, applied in the design's order.
+// The accepted sheet, applied in the design's order, then the colours and the caret width.
 void ApplySheet(const SheetData& d, ViewSettings& view, std::int32_t sizeAtOpening, int dpi) {
     Configuration& c = mainState.config;
     Settings& s = c.settings;
@@ -368,6 +467,21 @@ void ApplySheet(const SheetData& d, ViewSettings& view, std::int32_t sizeAtOpeni
         SendMessageW(mainState.mainWindow, MWM_STATUS_BAR, s.CaretPos, 1);
         c.dirty |= DirtyMainIni;
     }
+    // Colours and caret width, kept in external.ini.
+    for (int i = 0; i < ColorCount; ++i) {
+        COLORREF* field = ColorField(view, i);
+        if (d.view.colors[i] == *field) continue;
+        *field = d.view.colors[i];
+        view.mask |= ColorBits[i];
+        c.externalChanged |= ColorBits[i];
+        c.dirty |= DirtyExternalIni;
+    }
+    if (d.view.caretWidth != view.caretWidth) {
+        view.caretWidth = d.view.caretWidth;
+        view.mask |= ViewCaretWidth;
+        c.externalChanged |= ViewCaretWidth;
+        c.dirty |= DirtyExternalIni;
+    }
     SendMessageW(mainState.editor, EDM_SET_VIEW_SETTINGS, reinterpret_cast<WPARAM>(&view), 0);
     if (oldFont) DeleteObject(oldFont);
 }
@@ -388,13 +502,17 @@ void ShowSettingsSheet() {
     data.font.size = -MulDiv(mainState.config.font.lfHeight, 72, dpi);
     data.font.tabSize = view.tabSize;
     data.other = {s.RecentNumber, view.leftIndent, s.CaretPos};
+    for (int i = 0; i < ColorCount; ++i)
+        data.view.colors[i] = *ColorField(view, i);
+    data.view.caretWidth = view.caretWidth;
     const std::int32_t sizeAtOpening = data.font.size;
 
-    PROPSHEETPAGEW pages[4]{};
-    const WCHAR* names[4] = {res::DlgCommonPage, res::DlgFontPage, res::DlgAssociationsPage,
-                             res::DlgOtherPage};
-    const DLGPROC procs[4] = {GeneralProc, FontProc, AssociationProc, OtherProc};
-    for (int i = 0; i < 4; ++i) {
+    constexpr int PageCount = 5;
+    PROPSHEETPAGEW pages[PageCount]{};
+    const WCHAR* names[PageCount] = {res::DlgCommonPage, res::DlgFontPage, res::DlgAssociationsPage,
+                                     res::DlgOtherPage, res::DlgViewPage};
+    const DLGPROC procs[PageCount] = {GeneralProc, FontProc, AssociationProc, OtherProc, ViewProc};
+    for (int i = 0; i < PageCount; ++i) {
         pages[i].dwSize = sizeof(PROPSHEETPAGEW);
         pages[i].hInstance = mainState.instance;
         pages[i].pszTemplate = names[i];
@@ -405,7 +523,7 @@ void ShowSettingsSheet() {
     header.dwFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_MAXIMIZE | PSH_NOAPPLYNOW;
     header.hwndParent = mainState.mainWindow;
     header.hInstance = mainState.instance;
-    header.nPages = 4;
+    header.nPages = PageCount;
     header.ppsp = pages;
     header.pfnCallback = SheetCallback;
 

@@ -482,6 +482,13 @@ TEST_F(SheetTest, BadNumbersAreRefusedWithAClearMessage) {
         {1, res::IdEdit2, u"33", u"Табуляция: введите число от 1 до 32."},
         {3, res::IdEdit1, u"", u"Количество недавних: введите число от 1 до 35."},
         {3, res::IdEdit2, u"1000", u"Отступ слева: введите число от 0 до 999."},
+        {4, res::IdColorFirst + 1, u"12345",
+         u"Фон: введите цвет шестью шестнадцатеричными цифрами RRGGBB, например FF0000 "
+         u"(красный)."},
+        {4, res::IdColorFirst + 4, u"#12345G",
+         u"Строка курсора: введите цвет шестью шестнадцатеричными цифрами RRGGBB, например "
+         u"FF0000 (красный)."},
+        {4, res::IdCaretWidth, u"11", u"Ширина курсора: введите число от 1 до 10."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.message));
@@ -502,6 +509,47 @@ TEST_F(SheetTest, BadNumbersAreRefusedWithAClearMessage) {
     }
     EXPECT_EQ(View().tabSize, before.tabSize);
     EXPECT_EQ(mainState.config.dirty & DirtyFontIni, 0u);
+}
+
+// The view page: the colours typed as RRGGBB and the caret width reach the editor at once and
+// are marked for external.ini; a cancelled page changes nothing.
+TEST_F(SheetTest, TheViewPageSetsTheColoursAndTheCaretWidth) {
+    Start();
+    mainState.config.dirty = 0;
+    const ViewSettings before = View();
+    std::u16string shown;
+    Expect({
+        [&] {
+            Turn(4);
+            shown = FieldText(Page(), res::IdColorFirst + 2);
+            TypeInto(Page(), res::IdColorFirst + 2, u"40e0d0");
+            TypeInto(Page(), res::IdColorFirst + 1, u" #1E1E1E ");
+            TypeInto(Page(), res::IdCaretWidth, u"4");
+        },
+        [&] { TapSoftKey(u"Отмена"); },
+    });
+    Command(res::CmdSettings);
+    EXPECT_EQ(shown, u"0032FF"); // the selection colour 0x00FF3200: red 00, green 32, blue FF
+    EXPECT_EQ(View().selectionColor, before.selectionColor);
+    EXPECT_EQ(mainState.config.dirty, 0u);
+
+    Expect({
+        [&] {
+            Turn(4);
+            TypeInto(Page(), res::IdColorFirst + 2, u"40e0d0");
+            TypeInto(Page(), res::IdColorFirst + 1, u" #1E1E1E ");
+            TypeInto(Page(), res::IdCaretWidth, u"4");
+        },
+        [&] { TapSoftKey(u"Применить"); },
+    });
+    Command(res::CmdSettings);
+    EXPECT_EQ(View().selectionColor, 0x00D0E040u);
+    EXPECT_EQ(View().backgroundColor, 0x001E1E1Eu);
+    EXPECT_EQ(View().caretWidth, 4);
+    EXPECT_EQ(View().textColor, before.textColor);
+    EXPECT_EQ(mainState.config.dirty, DirtyExternalIni);
+    EXPECT_EQ(mainState.config.externalChanged,
+              ViewSelectionColor | ViewBackgroundColor | ViewCaretWidth);
 }
 
 TEST_F(SheetTest, AFontThePlatformCannotMakeIsNeitherUsedNorKept) {
