@@ -163,6 +163,48 @@ TEST_F(DocumentsTest, ReopenKeepsTheDocumentWhenItsFileIsGone) {
     EXPECT_TRUE(Modified(0));
 }
 
+// The two choices for this platform, set in external.ini, reach the editor at start: valid
+// UTF-8 without a mark opens as UTF-8 and is saved back as it was (DetectUtf8, on by default),
+// or as the device's ANSI with DetectUtf8 = 0; bare line feeds are kept with KeepLineEnds = 1
+// and become CR LF by default.
+TEST_F(DocumentsTest, ExternalIniChoicesForThisPlatformReachTheEditor) {
+    WriteFile("main.ini", "TabSize = 2\nWordWrap = 0\nStatBar = 0\nActiveList = 0\nSmartInput = 0\n"
+                          "ProgressBar = 1\nRecentNumber = 10\nCaretPos = 0\nWordWrapType = 0");
+    WriteFile("font.ini", "FaceName = Tahoma\nCharSet = 0\nClipPrecision = 0\nEscapement = 0\n"
+                          "Height = 10\nItalic = 0\nOrientation = 0\nOutPrecision = 0\n"
+                          "PitchAndFamily = 2\nQuality = 1\nStrikeOut = 0\nUnderline = 0\n"
+                          "Weight = 300\nWidth = 0\nLeftIndent = 0\n");
+    const std::string utf8 = "\xD0\xB6\xD0\xB8\xD0\xB2\n"; // "жив" and a bare line feed
+    struct Case {
+        const char* external;
+        std::u16string text;
+        std::string saved; // after "!" typed at the start and "Сохранить"
+    } cases[] = {
+        {"", u"жив\r\n", "!\xD0\xB6\xD0\xB8\xD0\xB2\r\n"},
+        {"DetectUtf8 = 0\n", u"", ""},
+        {"KeepLineEnds = 1\n", u"жив\r\n", "!\xD0\xB6\xD0\xB8\xD0\xB2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.external);
+        WriteFile("external.ini", c.external);
+        const std::string path = WriteFile("utf8.txt", utf8);
+        Start({U(path)});
+        const std::u16string text = Text();
+        if (c.saved.empty()) {
+            // Read in the ANSI code page 1251: six letters, not three, and the line end.
+            EXPECT_EQ(text.size(), 8u);
+            EXPECT_NE(text, u"жив\r\n");
+            continue;
+        }
+        EXPECT_EQ(text, c.text);
+        Key(VK_HOME);
+        Key(VK_UP);
+        Type(u"!");
+        Command(res::CmdSave);
+        EXPECT_EQ(ReadFile(path), c.saved);
+    }
+}
+
 TEST_F(DocumentsTest, DocumentListMarksModifiedAndCurrent) {
     Start();
     Ctrl('N');
