@@ -205,6 +205,44 @@ TEST_F(DocumentsTest, ExternalIniChoicesForThisPlatformReachTheEditor) {
     }
 }
 
+// "Сохранить всё" asks for a name for each modified document that has none, proposing its
+// title, and saves it in the "Сохранять в..." choice as "Сохранить как..." does; a document
+// with a file keeps its own encoding; an unmodified one is left alone.
+TEST_F(DocumentsTest, SaveAllNamesUntitledDocumentsAndSavesThemInTheChosenEncoding) {
+    const std::string titled = WriteFile("titled.txt", "old");
+    const std::string untouched = WriteFile("untouched.txt", "same");
+    Start({U(titled)});
+    Type(u"Жж");
+    FileRequest open{nullptr, 0};
+    const std::u16string untouchedPath = U(untouched);
+    open.path = untouchedPath.c_str();
+    Editor(EDM_OPEN_FILE, reinterpret_cast<WPARAM>(&open));
+    Ctrl('N');
+    Type(u"Жж");
+    Command(res::CmdSaveDefault + 2); // "Utf8"; "BOM" is on
+    const std::string named = Folder() + "/named.txt";
+    std::u16string proposed;
+    Expect({[&] {
+                HWND dlg = ActiveDialog();
+                for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                    WCHAR cls[32] = {};
+                    GetClassNameW(c, cls, 32);
+                    if (std::u16string(cls) == u"Edit" || std::u16string(cls) == u"EDIT")
+                        proposed = TextOf(c);
+                }
+            },
+            Choose(U(named))});
+    Command(res::CmdSaveAll);
+    EXPECT_EQ(proposed, u"Untitled1");
+    EXPECT_EQ(ReadFile(named), "\xEF\xBB\xBF\xD0\x96\xD0\xB6");
+    EXPECT_EQ(ReadFile(titled), "\xC6\xE6old"); // its own encoding, ANSI
+    EXPECT_EQ(ReadFile(untouched), "same");
+    EXPECT_EQ(Titles(),
+              (std::vector<std::u16string>{u"titled.txt", u"untouched.txt", u"named.txt"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Modified(i)) << i;
+}
+
 TEST_F(DocumentsTest, DocumentListMarksModifiedAndCurrent) {
     Start();
     Ctrl('N');
