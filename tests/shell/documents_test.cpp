@@ -149,6 +149,8 @@ TEST_F(DocumentsTest, CloseAllStopsAtACancelledPromptAndExitWaits) {
 TEST_F(DocumentsTest, ReopenKeepsTheDocumentWhenItsFileIsGone) {
     const std::string path = WriteFile("gone.txt", "\xD0\xB6\xD0\xB8\xD0\xB2");
     Start({U(path)});
+    SendMessageW(mainState.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(FileMenu()), 0);
+    EXPECT_FALSE(StateOf(FileMenu(), res::CmdReopen) & MF_GRAYED);
     // Reopened as UTF-8 after choosing it in "Открывать в...".
     Command(res::CmdOpenAuto + 2);
     EXPECT_TRUE(StateOf(MainMenu(), res::CmdOpenAuto + 2) & MF_CHECKED);

@@ -9,6 +9,8 @@
 
 #include "platform/automation.h"
 
+#include <functional>
+
 namespace wf::test {
 namespace {
 
@@ -32,6 +34,17 @@ TEST_F(MenusTest, FileAndMenuDropDownsHoldEveryItemInOrder) {
     EXPECT_TRUE(StateOf(MainMenu(), res::CmdBom) & MF_CHECKED);
     // Without qinsert.txt the quick-insert item is greyed.
     EXPECT_TRUE(StateOf(FileMenu(), res::CmdQuickInsert) & MF_GRAYED);
+    // "Переоткрыть" is greyed while the document has no file.
+    SendMessageW(mainState.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(FileMenu()), 0);
+    EXPECT_TRUE(StateOf(FileMenu(), res::CmdReopen) & MF_GRAYED);
+    // "BOM" toggles the editor's mark for saving and its check.
+    EXPECT_EQ(Editor(EDM_GET_SAVE_BOM), 1);
+    Command(res::CmdBom);
+    EXPECT_EQ(Editor(EDM_GET_SAVE_BOM), 0);
+    EXPECT_FALSE(StateOf(MainMenu(), res::CmdBom) & MF_CHECKED);
+    Command(res::CmdBom);
+    EXPECT_EQ(Editor(EDM_GET_SAVE_BOM), 1);
+    EXPECT_TRUE(StateOf(MainMenu(), res::CmdBom) & MF_CHECKED);
 }
 
 TEST_F(MenusTest, AcceleratorsReachTheirCommandsAndCtrlTTypesNothing) {
@@ -133,6 +146,45 @@ TEST_F(MenusTest, EncodingChoicesOfExternalIniAreCheckedAtStart) {
     Command(152);
     EXPECT_TRUE(StateOf(MainMenu(), 152) & MF_CHECKED);
     EXPECT_FALSE(StateOf(MainMenu(), 153) & MF_CHECKED);
+}
+
+// "Перенос слов" and "Автокоррекция" are the current document's: toggled, they change only it,
+// and their check marks follow whichever document is current, however it became current.
+TEST_F(MenusTest, WordWrapAndAutocorrectionChecksFollowTheCurrentDocument) {
+    const std::string path = WriteFile("other.txt", "text");
+    Start();
+    auto checked = [&](UINT command) {
+        SendMessageW(mainState.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(MainMenu()),
+                     1);
+        return (StateOf(MainMenu(), command) & MF_CHECKED) != 0;
+    };
+    Command(res::CmdWordWrap);
+    Command(res::CmdSmartInput);
+    EXPECT_EQ(Editor(EDM_GET_WORD_WRAP, 0), 1);
+    EXPECT_EQ(Editor(EDM_GET_SMART_INPUT, 0), 1);
+    EXPECT_TRUE(checked(res::CmdWordWrap));
+    EXPECT_TRUE(checked(res::CmdSmartInput));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"new", [&] { Ctrl('N'); }},
+        {"next", [&] { Ctrl(VK_TAB); }},
+        {"open",
+         [&] {
+             Expect({Choose(std::u16string(path.begin(), path.end()))});
+             Ctrl('O');
+         }},
+        {"list", [&] { Command(res::CmdDocumentFirst); }},
+        {"close", [&] { Ctrl('Q'); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const WPARAM current = static_cast<WPARAM>(Current());
+        EXPECT_EQ(checked(res::CmdWordWrap), Editor(EDM_GET_WORD_WRAP, current) == 1);
+        EXPECT_EQ(checked(res::CmdSmartInput), Editor(EDM_GET_SMART_INPUT, current) == 1);
+    }
 }
 
 TEST_F(MenusTest, PlacementCodesNameScreenPoints) {
