@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the desktop program in a real X server (Xvfb): the window appears, takes a click and
-# typed text; a signal asking it to end goes through its close path (the save prompt), and
-# answering "Нет" ends it.
+# typed text; a signal asking it to end goes through its close path (the save prompt):
+# cancelling the prompt keeps the program, answering "Нет" to the next one ends it.
 set -u
 exe="$1"
 if [ -z "${WF_IN_XVFB:-}" ]; then
@@ -25,6 +25,14 @@ done
 kill -TERM $pid
 sleep 1
 kill -0 $pid 2>/dev/null || { echo "the program ended without asking to save"; exit 1; }
+# "Отмена" (Escape) keeps the program and the document.
+xdotool key --window "$wid" Escape
+sleep 1
+kill -0 $pid 2>/dev/null || { echo "the program ended after the prompt was cancelled"; exit 1; }
+xdotool getwindowname "$wid" | grep -q '\*' || { echo "the document was lost: $(xdotool getwindowname "$wid")"; exit 1; }
+kill -HUP $pid
+sleep 1
+kill -0 $pid 2>/dev/null || { echo "the program ended without asking to save again"; exit 1; }
 xdotool key --window "$wid" Tab Return
 i=0
 while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
