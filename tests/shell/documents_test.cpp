@@ -245,6 +245,30 @@ TEST_F(DocumentsTest, SaveAllNamesUntitledDocumentsAndSavesThemInTheChosenEncodi
         EXPECT_FALSE(Modified(i)) << i;
 }
 
+// "Новый" with ten documents open does nothing and says nothing, but the number is used up; the
+// file dialogs run with the taskbar shown and full screen comes back after them.
+TEST_F(DocumentsTest, NewAtTheLimitUsesUpItsNumberAndDialogsLeaveFullScreen) {
+    Start();
+    for (int i = 0; i < 10; ++i)
+        Ctrl('N');
+    ASSERT_EQ(Titles().size(), 10u);
+    EXPECT_EQ(Titles().back(), u"Untitled9");
+    Ctrl('Q');
+    Ctrl('N');
+    EXPECT_EQ(Titles().back(), u"Untitled11");
+
+    Ctrl('B');
+    ASSERT_EQ(mainState.FullScreen, 1);
+    int shownDuringDialog = -1;
+    Expect({[&] {
+        shownDuringDialog = mainState.FullScreen;
+        device::Key(VK_ESCAPE);
+    }});
+    Ctrl('O');
+    EXPECT_EQ(shownDuringDialog, 0);
+    EXPECT_EQ(mainState.FullScreen, 1);
+}
+
 TEST_F(DocumentsTest, DocumentListMarksModifiedAndCurrent) {
     Start();
     Ctrl('N');
