@@ -10,23 +10,24 @@ namespace wf {
 
 // Links the detached chain (first row, first RealLine, k RealLines of one row each, as
 // BuildLinesFromText makes it) into the text at the caret and puts the caret after it. The
-// chain is consumed in every case. 0, or ErrNoMemory with the text unchanged.
+// chain is consumed in every case. ErrNone, or ErrNoMemory with the text unchanged.
 [[nodiscard]] ErrorCode InsertLinesAtCaret(Document* d, TextPosition* c, LinePosition* t,
                                            DisplayLine* first, RealLine* firstReal,
                                            std::uint32_t k);
-// Inserts a 0-terminated text (CR, LF, CR LF and LF CR end lines). 0, ErrNoArgument for none,
-// ErrNoMemory with the text unchanged.
+// Inserts a 0-terminated text (CR, LF, CR LF and LF CR end lines). ErrNone, ErrNoArgument for
+// none, ErrNoMemory with the text unchanged.
 [[nodiscard]] ErrorCode InsertTextAtCaret(Document* d, TextPosition* c, LinePosition* t,
                                           const WCHAR* text);
 // Inserts the clipboard's Unicode text; nothing when there is none or it cannot be opened.
-// 0, or ErrNoMemory with the text unchanged.
+// ErrNone, or ErrNoMemory with the text unchanged.
 [[nodiscard]] ErrorCode PasteFromClipboard(Document* d, TextPosition* c, LinePosition* t);
-// Deletes the selected text, leaving the caret where it began and the Selection dropped. 0, or
-// ErrNoMemory when the joined line could not grow: the text and the Selection then stay.
+// Deletes the selected text, leaving the caret where it began and the Selection dropped.
+// ErrNone, or ErrNoMemory when the joined line could not grow: the text and the Selection then
+// stay.
 [[nodiscard]] ErrorCode DeleteSelection(Document* d, TextPosition* c, Selection* s,
                                         LinePosition* t);
 // Deletes [a:ao, b:bo) and reflows the joined RealLine; *band receives the rows to repaint.
-// 0, or ErrNoMemory with nothing changed.
+// ErrNone, or ErrNoMemory with nothing changed.
 struct Band;
 [[nodiscard]] ErrorCode DeleteRangeAndReflow(Document* d, LinePosition* t, const LinePosition* a,
                                              std::uint32_t ao, const LinePosition* b,

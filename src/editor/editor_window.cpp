@@ -48,7 +48,7 @@ void Repaint(ce::HWND h) {
     ce::UpdateWindow(h);
 }
 
-LRESULT RefreshMetrics(ce::HWND h, WPARAM which) {
+ErrorCode RefreshMetrics(ce::HWND h, WPARAM which) {
     Document* d = editorState.document;
     if (which == RefreshLayout || which == RefreshFont) {
         ReadFontMetrics();
@@ -59,10 +59,10 @@ LRESULT RefreshMetrics(ce::HWND h, WPARAM which) {
         ce::SendMessageW(h, ce::WM_SETFOCUS, 0, 0);
     }
     Repaint(h);
-    return 0;
+    return ErrNone;
 }
 
-LRESULT SetViewSettings(ce::HWND h, ViewSettings* s) {
+ErrorCode SetViewSettings(ce::HWND h, ViewSettings* s) {
     if (!s) return ErrNoArgument;
     EditorState& e = editorState;
     bool relayout = false, newFont = false;
@@ -111,10 +111,10 @@ LRESULT SetViewSettings(ce::HWND h, ViewSettings* s) {
                      : relayout ? RefreshLayout
                                 : RefreshRepaint,
                      0);
-    return 0;
+    return ErrNone;
 }
 
-LRESULT GetViewSettings(ViewSettings* s) {
+ErrorCode GetViewSettings(ViewSettings* s) {
     if (!s) return ErrNoArgument;
     const EditorState& e = editorState;
     s->font = e.font;
@@ -126,10 +126,10 @@ LRESULT GetViewSettings(ViewSettings* s) {
     s->backgroundColor = e.backgroundColor;
     s->textColor = e.textColor;
     s->caretLineTextColor = e.caretLineTextColor;
-    return 0;
+    return ErrNone;
 }
 
-LRESULT SetWrapOptions(ce::HWND h, WPARAM type, LPARAM hide) {
+ErrorCode SetWrapOptions(ce::HWND h, WPARAM type, LPARAM hide) {
     EditorState& e = editorState;
     if (type > 1) return ErrBadValue;
     if (type != e.wrapType) {
@@ -142,7 +142,7 @@ LRESULT SetWrapOptions(ce::HWND h, WPARAM type, LPARAM hide) {
     for (int i = 0; i < e.documents.count; ++i)
         anyWrapped |= e.documents.slots[i]->wordWrap != 0;
     if (!anyWrapped) e.hideSpaceSymbols = hide ? 1 : 0;
-    return 0;
+    return ErrNone;
 }
 
 // The part of a path after its last folder separator ('\' on the device, '/' on the host).
@@ -153,7 +153,7 @@ const WCHAR* FileNameOf(const WCHAR* path) {
     return name;
 }
 
-LRESULT OpenFile(ce::HWND h, const FileRequest* r, const WCHAR* title) {
+ErrorCode OpenFile(ce::HWND h, const FileRequest* r, const WCHAR* title) {
     if (!r || !r->path) return ErrNoArgument;
     Document* d = editorState.document;
     const bool created = d->path || d->modified;
@@ -175,7 +175,7 @@ LRESULT OpenFile(ce::HWND h, const FileRequest* r, const WCHAR* title) {
     static_cast<void>(
         SetDocumentTitle(editorState.documents.currentIndex, title ? title : FileNameOf(r->path)));
     Repaint(h);
-    return 0;
+    return ErrNone;
 }
 
 // The number of RealLines of d: from the caret's (or the first visible row's, when it lies
@@ -188,17 +188,17 @@ std::uint32_t RealLineCount(const Document* d) {
     return count + from->realLineIndex + 1;
 }
 
-LRESULT GetDocumentInfo(DocumentInfo* info, LPARAM index) {
+ErrorCode GetDocumentInfo(DocumentInfo* info, LPARAM index) {
     if (!info) return ErrNoArgument;
     if (!ValidIndex(index)) return ErrBadIndex;
     const Document* d = Slot(static_cast<std::uintptr_t>(index));
     if (info->mask & InfoDisplayLineCount) info->displayLineCount = d->displayLineCount;
     if (info->mask & InfoRealLineCount) info->realLineCount = RealLineCount(d);
     if (info->mask & InfoEncoding) info->encoding = d->encoding;
-    return 0;
+    return ErrNone;
 }
 
-LRESULT GetPosition(DocumentPosition* p, LPARAM index) {
+ErrorCode GetPosition(DocumentPosition* p, LPARAM index) {
     if (!ValidIndex(index)) return ErrBadIndex;
     if (!p) return ErrNoArgument;
     const Document* x = Slot(static_cast<std::uintptr_t>(index));
@@ -208,10 +208,10 @@ LRESULT GetPosition(DocumentPosition* p, LPARAM index) {
     p->realLine = static_cast<std::int32_t>(x->caret.at.realLineIndex);
     p->hScroll = x->hScrollPos;
     p->topLine = static_cast<std::int32_t>(x->top.lineIndex);
-    return 0;
+    return ErrNone;
 }
 
-LRESULT FindReplace(const FindRequest* q, std::int32_t* count) {
+ErrorCode FindReplace(const FindRequest* q, std::int32_t* count) {
     if (!q) return ErrNoArgument;
     EditorState& e = editorState;
     Document* d = e.document;
@@ -232,7 +232,7 @@ LRESULT FindReplace(const FindRequest* q, std::int32_t* count) {
         const std::uint32_t n = ReplaceAll(q, d, e.caret, e.top, e.displayHead);
         if (count) *count = static_cast<std::int32_t>(n);
     }
-    return 0;
+    return ErrNone;
 }
 
 LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -252,7 +252,7 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
         // The Document is made: a title that cannot be stored leaves it untitled, and an error
         // would tell the shell that no Document came.
         static_cast<void>(SetDocumentTitle(index, reinterpret_cast<const WCHAR*>(w)));
-        return 0;
+        return ErrNone;
     }
     case EDM_OPEN_FILE:
         return OpenFile(h, reinterpret_cast<const FileRequest*>(w),
@@ -271,50 +271,50 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
             static_cast<void>(SetDocumentTitle(e.documents.currentIndex, nullptr)); // cannot fail
         }
         Repaint(h);
-        return 0;
+        return ErrNone;
     case EDM_SET_TITLE:
         if (!ValidIndex(l)) return ErrBadIndex;
         return SetDocumentTitle(static_cast<std::uint32_t>(l), reinterpret_cast<const WCHAR*>(w));
     case EDM_SET_VIEW_SETTINGS:
         return SetViewSettings(h, reinterpret_cast<ViewSettings*>(w));
     case EDM_SET_WORD_WRAP:
-        if ((w != 0) == (d->wordWrap != 0)) return 0;
+        if ((w != 0) == (d->wordWrap != 0)) return ErrNone;
         if (w)
             WordWrapOn(d, CaretMoved);
         else
             WordWrapOff(d);
         Repaint(h);
-        return 0;
+        return ErrNone;
     case EDM_SET_SMART_INPUT:
         d->smartInput = w ? 1 : 0;
-        return 0;
+        return ErrNone;
     case EDM_SELECT_DOCUMENT:
         if (!ValidIndex(w)) return ErrBadIndex;
         SelectDocument(static_cast<std::uint32_t>(w));
-        return 0;
+        return ErrNone;
     case EDM_SET_POSITION:
         if (!w) return ErrNoArgument;
         SetCaretFromPosition(d, e.caret, e.top, e.selection, e.shiftHeld,
                              reinterpret_cast<const DocumentPosition*>(w),
                              static_cast<std::uint32_t>(l));
-        return 0;
+        return ErrNone;
     case EDM_SET_SAVE_BOM:
         e.saveBom = w ? 1 : 0;
-        return 0;
+        return ErrNone;
     case EDM_SET_WRAP_OPTIONS:
         return SetWrapOptions(h, w, l);
     case EDM_SET_CARET_CALLBACK:
         e.caretCallback = reinterpret_cast<CaretMovedCallback>(w);
         e.caretPosReal = l != 0;
-        return 0;
+        return ErrNone;
     case EDM_SET_PROGRESS_CALLBACKS:
         e.progressBegin = reinterpret_cast<ProgressBegin>(w);
         e.progressStep = reinterpret_cast<ProgressStep>(l);
-        return 0;
+        return ErrNone;
     case EDM_SET_BREAK_SYMBOLS:
         if (!w) return ErrNoArgument;
         SetWordDelimiters(reinterpret_cast<const WCHAR*>(w), static_cast<std::uint32_t>(l));
-        return 0;
+        return ErrNone;
     case EDM_FIND_REPLACE:
         return FindReplace(reinterpret_cast<const FindRequest*>(w),
                            reinterpret_cast<std::int32_t*>(l));
@@ -328,7 +328,7 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
         return HandleDelete();
     case EDM_SELECT_ALL:
         SelectAll(h, e.displayHead, e.selection);
-        return 0;
+        return ErrNone;
     case EDM_UNDO: // 1 when a step was replayed (the shell ignores it)
         return Undo(d, e.caret, e.top, e.selection, e.displayHead);
     case EDM_REDO:
@@ -343,7 +343,7 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (!w) return ErrNoArgument;
         const Document* x = Slot(static_cast<std::uintptr_t>(l));
         *reinterpret_cast<WCHAR**>(w) = msg == EDM_GET_PATH ? x->path : x->title;
-        return 0;
+        return ErrNone;
     }
     case EDM_GET_CURRENT_PATH:
         return reinterpret_cast<LRESULT>(d->path);
@@ -382,16 +382,16 @@ LRESULT EditorMessage(ce::HWND h, UINT msg, WPARAM w, LPARAM l) {
     case EDM_MOVE_CARET:
         MoveCaretBy(d, e.caret, e.top, static_cast<std::uint32_t>(w),
                     (l & 0xFF) == 0 ? MoveForward : MoveBackward);
-        return 0;
+        return ErrNone;
     case EDM_SHOW_CARET:
         EnsureCaretVisible(d, e.caret, e.top);
-        return 0;
+        return ErrNone;
     case EDM_SET_PARTIAL_REPAINT:
         e.partialRepaint = w ? PartialRepaintArmed : PartialRepaintOff;
-        return 0;
+        return ErrNone;
     case EDM_SET_FILE_OPTIONS:
         e.fileOptions = static_cast<std::uint32_t>(w) & (FileDetectUtf8 | FileKeepLineEnds);
-        return 0;
+        return ErrNone;
     default: // 1026 to 1033, 1038 and 1039 are not the editor's
         return ce::DefWindowProcW(h, msg, w, l);
     }
