@@ -443,30 +443,54 @@ bool ReadWhole(const WCHAR* path, std::string* out) {
     return ok;
 }
 
-// external.ini with the lines of the settings the sheet changed (`changed`: ViewSettings mask
-// bits of colours and the caret width) set to the editor's values: each line the reader takes
-// for one of those keys is replaced, a key without a line gets one at the end, and every other
-// line stays as it was.
-std::string UpdatedExternal(const std::string& old, const ViewSettings& v, std::uint32_t changed) {
+// The TypeStr list (items ended by zero units, then a second zero) as external.ini writes it:
+// every item followed by '%', in the ANSI code page.
+std::string TypeStrLine(const WCHAR* list) {
+    std::u16string value;
+    for (const WCHAR* item = list; *item && value.size() < TypeStrSize;
+         item += ce::wcslen(item) + 1)
+        value += std::u16string(item) + u'%';
+    char narrow[TypeStrSize * 4] = {};
+    ce::WideCharToMultiByte(ce::CP_ACP, 0, value.c_str(), static_cast<int>(value.size()), narrow,
+                            sizeof narrow - 1, nullptr, nullptr);
+    return std::string("TypeStr = ") + narrow;
+}
+
+// external.ini with the lines of the settings the sheet changed (`c.externalChanged`: ViewSettings
+// mask bits of the colours and the caret width, and the External* bits) set to their values:
+// each line the reader takes for one of those keys is replaced, a key without a line gets one at
+// the end, and every other line stays as it was.
+std::string UpdatedExternal(const std::string& old, const ViewSettings& v, const Configuration& c) {
     struct Line {
         std::uint32_t bit;
         Key key;
-        long long value;
-        const char* format;
+        std::string text;
     };
+    auto line = [](const char* format, long long value) {
+        std::string out;
+        AppendLine(out, format, value);
+        return out;
+    };
+    const Settings& s = c.settings;
     const Line all[] = {
-        {ViewBackgroundColor, Key::BGColor, v.backgroundColor, "BGColor = 0x%06llX"},
-        {ViewTextColor, Key::TextColor, v.textColor, "TextColor = 0x%06llX"},
-        {ViewCaretLineTextColor, Key::CaretTextColor, v.caretLineTextColor,
-         "CaretTextColor = 0x%06llX"},
-        {ViewSelectionColor, Key::SelectionColor, v.selectionColor, "SelectionColor = 0x%06llX"},
-        {ViewSelectedTextColor, Key::SelectedTextColor, v.selectedTextColor,
-         "SelectedTextColor = 0x%06llX"},
-        {ViewCaretWidth, Key::CaretWidth, v.caretWidth, "CaretWidth = %lli"},
+        {ViewBackgroundColor, Key::BGColor, line("BGColor = 0x%06llX", v.backgroundColor)},
+        {ViewTextColor, Key::TextColor, line("TextColor = 0x%06llX", v.textColor)},
+        {ViewCaretLineTextColor, Key::CaretTextColor,
+         line("CaretTextColor = 0x%06llX", v.caretLineTextColor)},
+        {ViewSelectionColor, Key::SelectionColor,
+         line("SelectionColor = 0x%06llX", v.selectionColor)},
+        {ViewSelectedTextColor, Key::SelectedTextColor,
+         line("SelectedTextColor = 0x%06llX", v.selectedTextColor)},
+        {ViewCaretWidth, Key::CaretWidth, line("CaretWidth = %lli", v.caretWidth)},
+        {ExternalTypeStr, Key::TypeStr, TypeStrLine(s.TypeStr)},
+        {ExternalOpenCoding, Key::OpenCoding,
+         line("OpenCoding = %lli", s.OpenCoding - IDM_OPEN_AUTO)},
+        {ExternalSaveCoding, Key::SaveCoding,
+         line("SaveCoding = %lli", s.SaveCoding - IDM_SAVE_DEFAULT)},
     };
-    std::vector<Line> lines;
+    std::vector<const Line*> lines;
     for (const Line& l : all)
-        if (changed & l.bit) lines.push_back(l);
+        if (c.externalChanged & l.bit) lines.push_back(&l);
     const std::string cr = old.find("\r\n") != std::string::npos ? "\r" : "";
     std::vector<bool> written(lines.size());
     std::string out;
@@ -479,11 +503,10 @@ std::string UpdatedExternal(const std::string& old, const ViewSettings& v, std::
         at = hasLf ? end + 1 : end;
         const ExternalKey* k = MatchKey(line.c_str());
         std::size_t i = 0;
-        while (k && i < lines.size() && lines[i].key != k->key)
+        while (k && i < lines.size() && lines[i]->key != k->key)
             ++i;
         if (k && i < lines.size()) {
-            AppendLine(out, lines[i].format, lines[i].value);
-            out += cr;
+            out += lines[i]->text + cr;
             written[i] = true;
         } else {
             out += line;
@@ -492,8 +515,7 @@ std::string UpdatedExternal(const std::string& old, const ViewSettings& v, std::
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (written[i]) continue;
-        AppendLine(out, lines[i].format, lines[i].value);
-        out += cr + "\n";
+        out += lines[i]->text + cr + "\n";
     }
     return out;
 }
@@ -607,7 +629,7 @@ bool SaveConfiguration(const WCHAR* modulePath, ce::HWND editor, int logPixelsY,
         WCHAR* externalPath = ProgramFilePath(modulePath, u"external.ini");
         std::string old;
         ok = externalPath && ReadWhole(externalPath, &old) &&
-             WriteWhole(externalPath, UpdatedExternal(old, applied, c.externalChanged));
+             WriteWhole(externalPath, UpdatedExternal(old, applied, c));
         ce::LocalFree(externalPath);
     }
     ce::LocalFree(mainPath);

@@ -47,17 +47,22 @@ struct Settings {
 // SettingsDirty bits: the files to write at exit.
 inline constexpr std::uint32_t DirtyMainIni = 0x1;
 inline constexpr std::uint32_t DirtyFontIni = 0x2;
-// The colours and the caret width were changed in the settings sheet: their lines of
-// external.ini are written (every other line of that file stays as it was).
+// The colours, the caret width, the file-dialog filters or the coding choices were changed in
+// the settings sheet: their lines of external.ini are written (every other line stays as it was).
 inline constexpr std::uint32_t DirtyExternalIni = 0x4;
+// Configuration::externalChanged bits beyond the ViewSettings mask bits.
+inline constexpr std::uint32_t ExternalTypeStr = 0x10000;
+inline constexpr std::uint32_t ExternalOpenCoding = 0x20000;
+inline constexpr std::uint32_t ExternalSaveCoding = 0x40000;
 
 // Everything the configuration files hold except the view settings, which go to the editor.
 struct Configuration {
     Settings settings;
     ce::LOGFONTW font;   // the font description; lfHeight is a negative pixel height
     std::uint32_t dirty; // SettingsDirty
-    // With DirtyExternalIni: the ViewSettings mask bits of the colours and the caret width that
-    // were changed; only their lines of external.ini are written.
+    // With DirtyExternalIni: the ViewSettings mask bits of the colours and the caret width and
+    // the External* bits (below) of what was changed; only their lines of external.ini are
+    // written.
     std::uint32_t externalChanged;
 };
 

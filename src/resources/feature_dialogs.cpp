@@ -1,5 +1,5 @@
 // Dialog templates of the go-to-line and About dialogs, the modeless find and replace dialogs and
-// the settings sheet's five pages. The pages are laid out to fit the sheet on a 240-pixel-wide
+// the settings sheet's six pages. The pages are laid out to fit the sheet on a 240-pixel-wide
 // screen; the small dialogs keep the device's sizes.
 #include "resources/feature_ids.h"
 #include "resources/ids.h"
@@ -155,6 +155,17 @@ constexpr DLGITEMTEMPLATE kViewItems[] = {
 };
 constexpr DLGTEMPLATE kView{kPage, 0, 12, 0, 0, 136, 90, u"Вид", kPoints, kFace, kViewItems};
 
+constexpr DLGITEMTEMPLATE kFilesItems[] = {
+    {SS_LEFT, 0, 4, 6, 60, 10, IDC_STATIC, u"STATIC", u"Открывать в:"},
+    {CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 66, 4, 60, 60, IdOpenCoding, u"COMBOBOX", u""},
+    {SS_LEFT, 0, 4, 24, 60, 10, IDC_STATIC, u"STATIC", u"Сохранять в:"},
+    {CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 66, 22, 60, 60, IdSaveCoding, u"COMBOBOX", u""},
+    {SS_LEFT, 0, 4, 42, 128, 10, IDC_STATIC, u"STATIC", u"Фильтры файлов:"},
+    {kEdit, 0, 4, 54, 128, 12, IdFilters, u"EDIT", u""},
+    {SS_LEFT, 0, 4, 70, 128, 10, IDC_STATIC, u"STATIC", u"пары название|шаблон через |"},
+};
+constexpr DLGTEMPLATE kFiles{kPage, 0, 7, 0, 0, 136, 84, u"Файлы", kPoints, kFace, kFilesItems};
+
 constexpr DialogResource kDialogs[] = {
     {DlgGotoLine, 0, &kGoto},
     {DlgAbout, 0, &kAbout},
@@ -165,6 +176,7 @@ constexpr DialogResource kDialogs[] = {
     {DlgAssociationsPage, 0, &kAssociations},
     {DlgOtherPage, 0, &kOther},
     {DlgViewPage, 0, &kView},
+    {DlgFilesPage, 0, &kFiles},
 };
 
 } // namespace

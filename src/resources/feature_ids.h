@@ -13,6 +13,7 @@ inline constexpr char16_t DlgFontPage[] = u"FontPage";
 inline constexpr char16_t DlgAssociationsPage[] = u"AssociationsDialog";
 inline constexpr char16_t DlgOtherPage[] = u"OtherPage";
 inline constexpr char16_t DlgViewPage[] = u"ViewPage";
+inline constexpr char16_t DlgFilesPage[] = u"FilesPage";
 
 // Shared by several dialogs.
 inline constexpr int IdFontList = 121;
@@ -44,5 +45,9 @@ inline constexpr int IdCaretDisplay = 193;
 // The view page: five colours, then the caret width.
 inline constexpr int IdColorFirst = 210; // text, background, selection, selected text, caret line
 inline constexpr int IdCaretWidth = 215;
+// The files page.
+inline constexpr int IdOpenCoding = 220;
+inline constexpr int IdSaveCoding = 221;
+inline constexpr int IdFilters = 222;
 
 } // namespace wf::res

@@ -1,8 +1,9 @@
-// The settings sheet (command 110): five pages that edit copies of the settings, checked when
+// The settings sheet (command 110): six pages that edit copies of the settings, checked when
 // the user leaves a page or accepts the sheet, and applied to the shell and the editor only when
 // the sheet is accepted; the association page associates each extension as it is ticked. The
-// fifth page, the colours and the caret width, is this program's own: on the device those
-// settings are made by editing external.ini by hand.
+// fifth and sixth pages (the colours and the caret width; the coding choices and the file-dialog
+// filters) are this program's own: on the device those settings are made by editing
+// external.ini by hand.
 #include "shell/dialogs.h"
 
 #include "config/associations.h"
@@ -63,6 +64,15 @@ struct ViewPage {
     COLORREF colors[ColorCount];
     std::int32_t caretWidth;
 };
+
+// The coding choices as their menu commands, and the filter list as Settings holds it.
+struct FilesPage {
+    std::int32_t openCoding;
+    std::int32_t saveCoding;
+    WCHAR filters[TypeStrSize];
+};
+constexpr const WCHAR* OpenCodingNames[4] = {u"Auto", u"Ansi", u"Utf8", u"Unicode"};
+constexpr const WCHAR* SaveCodingNames[4] = {u"Default", u"Ansi", u"Utf8", u"Unicode"};
 constexpr const WCHAR* ColorNames[ColorCount] = {u"Текст", u"Фон", u"Выделение",
                                                  u"Выделенный текст", u"Строка курсора"};
 constexpr UINT ColorBits[ColorCount] = {ViewTextColor, ViewBackgroundColor, ViewSelectionColor,
@@ -80,6 +90,7 @@ struct SheetData {
     OtherPage other;
     AssociationPage associations;
     ViewPage view;
+    FilesPage files;
 };
 SheetData* sheet = nullptr;
 
@@ -384,6 +395,77 @@ INT_PTR ViewProc(HWND h, UINT msg, WPARAM, LPARAM l) {
     return FALSE;
 }
 
+// The filters as the user edits them: names and patterns separated by '|'.
+std::u16string FiltersText(const WCHAR* list) {
+    std::u16string text;
+    for (const WCHAR* item = list; *item && item < list + TypeStrSize; item += wcslen(item) + 1)
+        text += (text.empty() ? u"" : u"|") + std::u16string(item);
+    return text;
+}
+
+// Pairs of a name and a pattern, none empty, no '%' (external.ini's separator), short enough for
+// the list; false otherwise.
+bool ParseFilters(const std::u16string& text, WCHAR* list) {
+    std::u16string value;
+    int items = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t bar = text.find(u'|', at);
+        if (bar == std::u16string::npos) bar = text.size();
+        const std::u16string item = text.substr(at, bar - at);
+        if (item.empty() || item.find(u'%') != std::u16string::npos) return false;
+        value += item;
+        value += u'\0';
+        ++items;
+        at = bar + 1;
+    }
+    if (items % 2 != 0 || value.size() + 1 > static_cast<std::size_t>(TypeStrSize)) return false;
+    std::fill(list, list + TypeStrSize, u'\0');
+    std::copy(value.begin(), value.end(), list);
+    return true;
+}
+
+void FillCodings(HWND combo, const WCHAR* const names[4], int selected) {
+    for (int i = 0; i < 4; ++i)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[i]));
+    SendMessageW(combo, CB_SETCURSEL, selected, 0);
+}
+
+INT_PTR FilesProc(HWND h, UINT msg, WPARAM, LPARAM l) {
+    if (msg == WM_INITDIALOG) {
+        FillCodings(GetDlgItem(h, res::IdOpenCoding), OpenCodingNames,
+                    sheet->files.openCoding - IDM_OPEN_AUTO);
+        FillCodings(GetDlgItem(h, res::IdSaveCoding), SaveCodingNames,
+                    sheet->files.saveCoding - IDM_SAVE_DEFAULT);
+        SendDlgItemMessageW(h, res::IdFilters, EM_LIMITTEXT, TypeStrSize, 0);
+        SetDlgItemTextW(h, res::IdFilters, FiltersText(sheet->files.filters).c_str());
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY) {
+        const UINT code = NotifyCode(l);
+        if (code == PSN_KILLACTIVE || code == PSN_APPLY) {
+            FilesPage read = sheet->files;
+            WCHAR text[TypeStrSize + 2] = {};
+            GetDlgItemTextW(h, res::IdFilters, text, TypeStrSize + 2);
+            if (!ParseFilters(text, read.filters)) {
+                ShowMessage(h,
+                            u"Фильтры файлов: введите пары название|шаблон через |, например "
+                            u"text|*.txt|all|*.*",
+                            nullptr, MessageKindOk);
+                SetFocus(GetDlgItem(h, res::IdFilters));
+                SendDlgItemMessageW(h, res::IdFilters, EM_SETSEL, 0, -1);
+                return Refuse(h, code);
+            }
+            const LRESULT open = SendDlgItemMessageW(h, res::IdOpenCoding, CB_GETCURSEL, 0, 0);
+            const LRESULT save = SendDlgItemMessageW(h, res::IdSaveCoding, CB_GETCURSEL, 0, 0);
+            if (open >= 0 && open < 4) read.openCoding = IDM_OPEN_AUTO + static_cast<int>(open);
+            if (save >= 0 && save < 4) read.saveCoding = IDM_SAVE_DEFAULT + static_cast<int>(save);
+            if (code == PSN_APPLY) sheet->files = read;
+            return Answer(h, PSNRET_NOERROR);
+        }
+    }
+    return FALSE;
+}
+
 int SheetCallback(HWND h, UINT msg, LPARAM) {
     if (msg != PSCB_INITIALIZED) return 0;
     SHINITDLGINFO info{};
@@ -406,7 +488,8 @@ int SheetCallback(HWND h, UINT msg, LPARAM) {
     return 0;
 }
 
-// The accepted sheet, applied in the design's order, then the colours and the caret width.
+// The accepted sheet, applied in the design's order, then the colours and the caret width,
+// the coding choices and the filters.
 void ApplySheet(const SheetData& d, ViewSettings& view, std::int32_t sizeAtOpening, int dpi) {
     Configuration& c = mainState.config;
     Settings& s = c.settings;
@@ -482,6 +565,22 @@ void ApplySheet(const SheetData& d, ViewSettings& view, std::int32_t sizeAtOpeni
         c.externalChanged |= ViewCaretWidth;
         c.dirty |= DirtyExternalIni;
     }
+    // The coding choices (as the menu items make them) and the filters, kept in external.ini.
+    if (d.files.openCoding != s.OpenCoding) {
+        SendMessageW(mainState.mainWindow, WM_COMMAND, static_cast<WPARAM>(d.files.openCoding), 0);
+        c.externalChanged |= ExternalOpenCoding;
+        c.dirty |= DirtyExternalIni;
+    }
+    if (d.files.saveCoding != s.SaveCoding) {
+        SendMessageW(mainState.mainWindow, WM_COMMAND, static_cast<WPARAM>(d.files.saveCoding), 0);
+        c.externalChanged |= ExternalSaveCoding;
+        c.dirty |= DirtyExternalIni;
+    }
+    if (!std::equal(std::begin(d.files.filters), std::end(d.files.filters), s.TypeStr)) {
+        std::copy(std::begin(d.files.filters), std::end(d.files.filters), s.TypeStr);
+        c.externalChanged |= ExternalTypeStr;
+        c.dirty |= DirtyExternalIni;
+    }
     SendMessageW(mainState.editor, EDM_SET_VIEW_SETTINGS, reinterpret_cast<WPARAM>(&view), 0);
     if (oldFont) DeleteObject(oldFont);
 }
@@ -505,13 +604,17 @@ void ShowSettingsSheet() {
     for (int i = 0; i < ColorCount; ++i)
         data.view.colors[i] = *ColorField(view, i);
     data.view.caretWidth = view.caretWidth;
+    data.files.openCoding = s.OpenCoding;
+    data.files.saveCoding = s.SaveCoding;
+    std::copy(std::begin(s.TypeStr), std::end(s.TypeStr), data.files.filters);
     const std::int32_t sizeAtOpening = data.font.size;
 
-    constexpr int PageCount = 5;
+    constexpr int PageCount = 6;
     PROPSHEETPAGEW pages[PageCount]{};
     const WCHAR* names[PageCount] = {res::DlgCommonPage, res::DlgFontPage, res::DlgAssociationsPage,
-                                     res::DlgOtherPage, res::DlgViewPage};
-    const DLGPROC procs[PageCount] = {GeneralProc, FontProc, AssociationProc, OtherProc, ViewProc};
+                                     res::DlgOtherPage,  res::DlgViewPage, res::DlgFilesPage};
+    const DLGPROC procs[PageCount] = {GeneralProc, FontProc, AssociationProc,
+                                      OtherProc,   ViewProc, FilesProc};
     for (int i = 0; i < PageCount; ++i) {
         pages[i].dwSize = sizeof(PROPSHEETPAGEW);
         pages[i].hInstance = mainState.instance;

@@ -450,6 +450,26 @@ TEST_F(ConfigTest, ColoursAndCaretWidthAreWrittenIntoExternalIniKeepingItsOtherL
     ASSERT_TRUE(Save());
     EXPECT_EQ(Read("external.ini"), "BGColor = 0x000000\nTextColor = 0x112233\n");
 
+    // The file-dialog filters and the coding choices, read back the same.
+    Write("external.ini", "TypeStr = text%*.txt%\nOpenCoding = 0\n");
+    const char16_t filters[] = u"code\0*.c\0all\0*.*\0";
+    std::copy(std::begin(filters), std::end(filters), config.settings.TypeStr);
+    config.settings.OpenCoding = IDM_OPEN_AUTO + 2;
+    config.settings.SaveCoding = IDM_SAVE_DEFAULT + 3;
+    config.dirty = DirtyExternalIni;
+    config.externalChanged = ExternalTypeStr | ExternalOpenCoding | ExternalSaveCoding;
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Read("external.ini"),
+              "TypeStr = code%*.c%all%*.*%\nOpenCoding = 2\nSaveCoding = 3\n");
+    config.settings.OpenCoding = 0;
+    config.settings.TypeStr[0] = 0;
+    Write("main.ini", kMainIni);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(config.settings.OpenCoding, IDM_OPEN_AUTO + 2);
+    EXPECT_EQ(config.settings.SaveCoding, IDM_SAVE_DEFAULT + 3);
+    EXPECT_EQ(std::u16string(config.settings.TypeStr, std::size(filters)),
+              std::u16string(filters, std::size(filters)));
+
     // A file that cannot be read is not replaced, and the save fails.
     fs::remove(Folder() + "/external.ini");
     fs::create_directory(Folder() + "/external.ini");

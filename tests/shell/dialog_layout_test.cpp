@@ -130,9 +130,9 @@ TEST_P(DialogLayoutTest, EveryDialogAndPageFitsItsText) {
     Command(res::CmdAbout);
 
     const char* pages[] = {"settings-general", "settings-font", "settings-associations",
-                           "settings-other", "settings-view"};
+                           "settings-other",   "settings-view", "settings-files"};
     std::vector<Step> steps;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         steps.push_back([&, i] {
             HWND sheet = ActiveDialog();
             SendMessageW(sheet, PSM_SETCURSEL, i, 0);

@@ -489,6 +489,12 @@ TEST_F(SheetTest, BadNumbersAreRefusedWithAClearMessage) {
          u"Строка курсора: введите цвет шестью шестнадцатеричными цифрами RRGGBB, например "
          u"FF0000 (красный)."},
         {4, res::IdCaretWidth, u"11", u"Ширина курсора: введите число от 1 до 10."},
+        {5, res::IdFilters, u"text|*.txt|ini",
+         u"Фильтры файлов: введите пары название|шаблон через |, например text|*.txt|all|*.*"},
+        {5, res::IdFilters, u"text||all|*.*",
+         u"Фильтры файлов: введите пары название|шаблон через |, например text|*.txt|all|*.*"},
+        {5, res::IdFilters, u"100%|*.txt",
+         u"Фильтры файлов: введите пары название|шаблон через |, например text|*.txt|all|*.*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.message));
@@ -550,6 +556,35 @@ TEST_F(SheetTest, TheViewPageSetsTheColoursAndTheCaretWidth) {
     EXPECT_EQ(mainState.config.dirty, DirtyExternalIni);
     EXPECT_EQ(mainState.config.externalChanged,
               ViewSelectionColor | ViewBackgroundColor | ViewCaretWidth);
+}
+
+// The files page: the coding choices take effect as the menu items do, the filters reach the
+// file dialogs, and both are marked for external.ini.
+TEST_F(SheetTest, TheFilesPageSetsTheCodingsAndTheFilters) {
+    Start();
+    mainState.config.dirty = 0;
+    std::u16string filters, open;
+    Expect({
+        [&] {
+            Turn(5);
+            filters = FieldText(Page(), res::IdFilters);
+            open = TextOf(GetDlgItem(Page(), res::IdOpenCoding));
+            SendDlgItemMessageW(Page(), res::IdOpenCoding, CB_SETCURSEL, 2, 0);
+            TypeInto(Page(), res::IdFilters, u"код|*.c;*.h|all|*.*");
+        },
+        [&] { TapSoftKey(u"Применить"); },
+    });
+    Command(res::CmdSettings);
+    EXPECT_EQ(filters, u"text|*.txt|ini|*.ini|all|*.*");
+    EXPECT_EQ(open, u"Auto");
+    EXPECT_EQ(settings.OpenCoding, IDM_OPEN_AUTO + 2);
+    EXPECT_TRUE(StateOf(MainMenu(), IDM_OPEN_AUTO + 2) & MF_CHECKED);
+    EXPECT_EQ(settings.SaveCoding, IDM_SAVE_DEFAULT);
+    const char16_t expected[] = u"код\0*.c;*.h\0all\0*.*\0";
+    EXPECT_EQ(std::u16string(settings.TypeStr, std::size(expected)),
+              std::u16string(expected, std::size(expected)));
+    EXPECT_EQ(mainState.config.dirty, DirtyExternalIni);
+    EXPECT_EQ(mainState.config.externalChanged, ExternalOpenCoding | ExternalTypeStr);
 }
 
 TEST_F(SheetTest, AFontThePlatformCannotMakeIsNeitherUsedNorKept) {
