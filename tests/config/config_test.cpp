@@ -388,10 +388,10 @@ TEST_F(ConfigTest, SavingWritesOnlyTheMarkedFilesWithTheEditorsTabAndIndent) {
     EXPECT_NE(Read("font.ini").find("\nHeight = -15\n"), std::string::npos);
 }
 
-// The colours and the caret width changed in the settings sheet go into external.ini: the lines
-// the reader takes for them get the editor's values, a missing one is added, every other line
-// stays as it was, and the file reads back to the same values.
-TEST_F(ConfigTest, ColoursAndCaretWidthAreWrittenIntoExternalIniKeepingItsOtherLines) {
+// What the settings sheet changed of external.ini's items (colours, caret width, filters, coding
+// choices) goes into that file: the lines the reader takes for them get the new values, a
+// missing one is added, every other line stays as it was, and the file reads back the same.
+TEST_F(ConfigTest, ChangedSheetSettingsAreWrittenIntoExternalIniKeepingItsOtherLines) {
     Write("main.ini", kMainIni);
     Write("font.ini", kFontIni);
     ASSERT_TRUE(Load());
