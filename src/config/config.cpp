@@ -447,9 +447,13 @@ bool ReadWhole(const WCHAR* path, std::string* out) {
 // every item followed by '%', in the ANSI code page.
 std::string TypeStrLine(const WCHAR* list) {
     std::u16string value;
-    for (const WCHAR* item = list; *item && value.size() < TypeStrSize;
-         item += ce::wcslen(item) + 1)
-        value += std::u16string(item) + u'%';
+    const WCHAR* end = list + TypeStrSize;
+    for (const WCHAR* item = list; item < end && *item;) {
+        const std::size_t n = ce::wcsnlen(item, static_cast<std::size_t>(end - item));
+        value.append(item, n);
+        value += u'%';
+        item += n + 1;
+    }
     char narrow[TypeStrSize * 4] = {};
     ce::WideCharToMultiByte(ce::CP_ACP, 0, value.c_str(), static_cast<int>(value.size()), narrow,
                             sizeof narrow - 1, nullptr, nullptr);

@@ -398,8 +398,13 @@ INT_PTR ViewProc(HWND h, UINT msg, WPARAM, LPARAM l) {
 // The filters as the user edits them: names and patterns separated by '|'.
 std::u16string FiltersText(const WCHAR* list) {
     std::u16string text;
-    for (const WCHAR* item = list; *item && item < list + TypeStrSize; item += wcslen(item) + 1)
-        text += (text.empty() ? u"" : u"|") + std::u16string(item);
+    const WCHAR* end = list + TypeStrSize;
+    for (const WCHAR* item = list; item < end && *item;) {
+        const std::size_t n = wcsnlen(item, static_cast<std::size_t>(end - item));
+        if (!text.empty()) text += u'|';
+        text.append(item, n);
+        item += n + 1;
+    }
     return text;
 }
 
