@@ -408,25 +408,45 @@ std::u16string FiltersText(const WCHAR* list) {
     return text;
 }
 
+// The filters are kept in external.ini in the ANSI code page: a character it cannot hold would
+// come back as '?' at the next start.
+bool FitsAnsi(const std::u16string& text) {
+    if (text.empty()) return true;
+    std::string narrow(text.size() * 4 + 1, '\0');
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
+                            static_cast<int>(narrow.size()), nullptr, nullptr);
+    if (n <= 0) return false;
+    std::u16string back(text.size() * 2 + 1, u'\0');
+    const int m = MultiByteToWideChar(CP_ACP, 0, narrow.data(), n, back.data(),
+                                      static_cast<int>(back.size()));
+    return m > 0 && back.compare(0, static_cast<std::size_t>(m), text) == 0 &&
+           static_cast<std::size_t>(m) == text.size();
+}
+
 // Pairs of a name and a pattern, none empty, no '%' (external.ini's separator), short enough for
-// the list; false otherwise.
-bool ParseFilters(const std::u16string& text, WCHAR* list) {
+// the list, in characters the ANSI code page holds. None, or what is wrong.
+const WCHAR* ParseFilters(const std::u16string& text, WCHAR* list) {
+    const WCHAR* const pairs =
+        u"Фильтры файлов: введите пары название|шаблон через |, например text|*.txt|all|*.*";
     std::u16string value;
     int items = 0;
     for (std::size_t at = 0; at <= text.size();) {
         std::size_t bar = text.find(u'|', at);
         if (bar == std::u16string::npos) bar = text.size();
         const std::u16string item = text.substr(at, bar - at);
-        if (item.empty() || item.find(u'%') != std::u16string::npos) return false;
+        if (item.empty() || item.find(u'%') != std::u16string::npos) return pairs;
+        if (!FitsAnsi(item))
+            return u"Фильтры файлов: этих букв нет в кодовой странице, в которой они хранятся.";
         value += item;
         value += u'\0';
         ++items;
         at = bar + 1;
     }
-    if (items % 2 != 0 || value.size() + 1 > static_cast<std::size_t>(TypeStrSize)) return false;
+    if (items % 2 != 0 || value.size() + 1 > static_cast<std::size_t>(TypeStrSize)) return pairs;
     std::fill(list, list + TypeStrSize, u'\0');
     std::copy(value.begin(), value.end(), list);
-    return true;
+    return nullptr;
 }
 
 void FillCodings(HWND combo, const WCHAR* const names[4], int selected) {
@@ -451,11 +471,8 @@ INT_PTR FilesProc(HWND h, UINT msg, WPARAM, LPARAM l) {
             FilesPage read = sheet->files;
             WCHAR text[TypeStrSize + 2] = {};
             GetDlgItemTextW(h, res::IdFilters, text, TypeStrSize + 2);
-            if (!ParseFilters(text, read.filters)) {
-                ShowMessage(h,
-                            u"Фильтры файлов: введите пары название|шаблон через |, например "
-                            u"text|*.txt|all|*.*",
-                            nullptr, MessageKindOk);
+            if (const WCHAR* wrong = ParseFilters(text, read.filters)) {
+                ShowMessage(h, wrong, nullptr, MessageKindOk);
                 SetFocus(GetDlgItem(h, res::IdFilters));
                 SendDlgItemMessageW(h, res::IdFilters, EM_SETSEL, 0, -1);
                 return Refuse(h, code);

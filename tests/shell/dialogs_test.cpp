@@ -495,6 +495,8 @@ TEST_F(SheetTest, BadNumbersAreRefusedWithAClearMessage) {
          u"Фильтры файлов: введите пары название|шаблон через |, например text|*.txt|all|*.*"},
         {5, res::IdFilters, u"100%|*.txt",
          u"Фильтры файлов: введите пары название|шаблон через |, например text|*.txt|all|*.*"},
+        {5, res::IdFilters, u"文本|*.txt",
+         u"Фильтры файлов: этих букв нет в кодовой странице, в которой они хранятся."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.message));
