@@ -160,7 +160,7 @@ void BM_MemoryPerExtraRow(benchmark::State& state) {
         if (EnsurePositionBuffer(static_cast<std::uint32_t>(text.size())) != ErrNone) std::abort();
         LineAllocStats before = GetLineAllocStats();
         std::size_t rssBefore = ResidentBytes();
-        std::uint32_t rows = RewrapAll(&lines.head, 0, 1);
+        std::uint32_t rows = RewrapAll(&lines.head, WidthChange::Narrower, 1);
         lines.rows = rows;
         LineAllocStats after = GetLineAllocStats();
         std::size_t rssAfter = ResidentBytes();
@@ -204,7 +204,7 @@ void RewrapWhole(benchmark::State& state, std::uint8_t wrapType) {
     Lines& lines = Document100MB();
     std::uint32_t rows = 0;
     for (auto _ : state) {
-        rows = RewrapAll(&lines.head, 0, NarrowWidth);
+        rows = RewrapAll(&lines.head, WidthChange::Narrower, NarrowWidth);
         state.PauseTiming();
         UnwrapAll(&lines.head);
         state.ResumeTiming();
@@ -232,9 +232,9 @@ void BM_WidenWrapped100MB(benchmark::State& state) {
     std::uint32_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        RewrapAll(&lines.head, 0, NarrowWidth);
+        RewrapAll(&lines.head, WidthChange::Narrower, NarrowWidth);
         state.ResumeTiming();
-        rows = RewrapAll(&lines.head, 1, 1000);
+        rows = RewrapAll(&lines.head, WidthChange::Wider, 1000);
     }
     state.counters["rows"] = rows;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -253,7 +253,7 @@ void BM_InsertIntoHeavilyWrappedLine(benchmark::State& state) {
     while (text.size() < static_cast<std::size_t>(state.range(0)))
         text += u"lorem ipsum dolor ";
     Lines lines(text);
-    lines.rows = RewrapAll(&lines.head, 0, NarrowWidth);
+    lines.rows = RewrapAll(&lines.head, WidthChange::Narrower, NarrowWidth);
     DisplayLine* row = lines.head.next;
     for (std::uint32_t k = 0; k < lines.rows / 2; ++k)
         row = row->next;

@@ -467,15 +467,15 @@ std::int32_t RewrapRealLine(DisplayLine* dl, std::int32_t maxWidth, bool* outOfM
     return static_cast<std::int32_t>(count) - static_cast<std::int32_t>(old);
 }
 
-std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth,
+std::uint32_t RewrapAll(DisplayLine* head, WidthChange change, std::int32_t maxWidth,
                         bool* outOfMemory) {
-    if (const auto planned = TryWrapPlan(head, direction, maxWidth, outOfMemory)) return *planned;
-    if (direction != 0 && direction != 1) return 0;
+    if (const auto planned = TryWrapPlan(head, change, maxWidth, outOfMemory)) return *planned;
+    if (change != WidthChange::Narrower && change != WidthChange::Wider) return 0;
     EditorDC dc(nullptr);
     std::uint32_t rows = 0;
     for (DisplayLine* d = head->next; d;) {
         std::uint32_t n;
-        if (direction == 1) {
+        if (change == WidthChange::Wider) {
             d = ReflowBackward(dc, d, maxWidth, &n);
             ++rows;
         } else {

@@ -57,10 +57,15 @@ DisplayLine* ReflowBackward(ce::HDC dc, DisplayLine* dl, std::int32_t maxWidth,
                             std::uint32_t* removed);
 // Folds dl's RealLine from dl on into dl and wraps it again; returns new rows - old rows.
 std::int32_t RewrapRealLine(DisplayLine* dl, std::int32_t maxWidth, bool* outOfMemory = nullptr);
-// Direction 0: the window got narrower (WrapForward on every row); 1: wider (ReflowBackward).
-// Returns the new number of rows, 0 for any other direction. Work planned ahead for this pass
-// (text/wrap_plan.h) is taken instead of the plain pass when there is some.
-std::uint32_t RewrapAll(DisplayLine* head, int direction, std::int32_t maxWidth,
+// Which way the wrap width went for a pass over every row.
+enum class WidthChange : std::uint8_t {
+    Narrower, // WrapForward on every row
+    Wider,    // ReflowBackward
+};
+// Wraps every row again for the new width: the new number of rows (0 for a change that is
+// neither). Work planned ahead for this pass (text/wrap_plan.h) is taken instead of the plain
+// pass when there is some.
+std::uint32_t RewrapAll(DisplayLine* head, WidthChange change, std::int32_t maxWidth,
                         bool* outOfMemory = nullptr);
 // Width of the widest row from first on and its index (from first). Warns once per new maximum
 // beyond what the platform can handle.

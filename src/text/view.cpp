@@ -75,12 +75,12 @@ void SetScrollBar(int bar, int maxPos, ce::UINT page, int pos, ce::UINT mask) {
 void Relayout(Document* d, std::int32_t oldWidth, std::int32_t newWidth) {
     if (newWidth == oldWidth) return;
     ViewAnchors v = RewindViewAnchors(d);
-    const int direction = newWidth < oldWidth ? 0 : 1;
+    const WidthChange change = newWidth < oldWidth ? WidthChange::Narrower : WidthChange::Wider;
     // More rows than fit (a narrowing pass only adds rows) show the vertical scroll bar.
     const std::int32_t maxWidth = newWidth - editorState.leftIndent;
-    if (direction == 0 && d->displayLineCount > d->visibleLineCount)
+    if (change == WidthChange::Narrower && d->displayLineCount > d->visibleLineCount)
         PlanNarrowing(d->displayHead, maxWidth, WrapWidthWithVerticalBar(newWidth));
-    d->displayLineCount = RewrapAll(d->displayHead, direction, maxWidth);
+    d->displayLineCount = RewrapAll(d->displayHead, change, maxWidth);
     RelocateViewAnchors(d, v);
 }
 

@@ -281,8 +281,8 @@ void PlanNarrowing(const DisplayLine* head, std::int32_t width, std::int32_t nex
     plan.nextWidth = nextWidth;
 }
 
-std::optional<std::uint32_t> TryWrapPlan(DisplayLine* head, int direction, std::int32_t maxWidth,
-                                         bool* outOfMemory) {
+std::optional<std::uint32_t> TryWrapPlan(DisplayLine* head, WidthChange change,
+                                         std::int32_t maxWidth, bool* outOfMemory) {
     WrapPlan& p = plan;
     switch (p.holds) {
     case PlanHolds::Nothing:
@@ -290,13 +290,13 @@ std::optional<std::uint32_t> TryWrapPlan(DisplayLine* head, int direction, std::
     case PlanHolds::LoadGaveUp:
         return std::nullopt;
     case PlanHolds::NarrowingWanted:
-        if (p.head == head && direction == 0 && maxWidth == p.width) {
+        if (p.head == head && change == WidthChange::Narrower && maxWidth == p.width) {
             EditorDC dc(nullptr);
             return WrapPlanning(dc, head, maxWidth, outOfMemory);
         }
         break;
     case PlanHolds::Narrowing:
-        if (p.head == head && direction == 0 && maxWidth == p.nextWidth) {
+        if (p.head == head && change == WidthChange::Narrower && maxWidth == p.nextWidth) {
             EditorDC dc(nullptr);
             const std::uint32_t rows = FollowPlan(dc, maxWidth, outOfMemory);
             Clear();
@@ -306,7 +306,7 @@ std::optional<std::uint32_t> TryWrapPlan(DisplayLine* head, int direction, std::
     case PlanHolds::LoadedForRelayout:
     case PlanHolds::LoadedForNarrowing:
         if (p.head != head) return std::nullopt;
-        if (direction == 0 && p.settings == CurrentSettings()) {
+        if (change == WidthChange::Narrower && p.settings == CurrentSettings()) {
             if (p.holds == PlanHolds::LoadedForRelayout && maxWidth == p.width) {
                 // The relayout after the load: the load did its pass.
                 const std::uint32_t rows = p.rows;

@@ -4,6 +4,7 @@
 
 #include "platform/types.h"
 #include "records/editor_state.h"
+#include "text/layout.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,12 +30,12 @@ enum class PlanHolds : std::uint8_t {
 // scroll bar appearing): that relayout works out, from the edges it measures anyway, what the
 // narrowing will change. A load's rows laid out for both already are kept as they are.
 void PlanNarrowing(const DisplayLine* head, std::int32_t width, std::int32_t nextWidth);
-// The wrap pass over head (direction 0 narrower, 1 wider) by the plan: the new number of rows
+// The wrap pass over head for the width change by the plan: the new number of rows
 // when the plan did the pass, or nothing when the plain pass must run. A plan that is not for
 // this pass goes, and a load's rows laid out ahead are first brought back to the layout of
 // the passes that came.
-std::optional<std::uint32_t> TryWrapPlan(DisplayLine* head, int direction, std::int32_t maxWidth,
-                                         bool* outOfMemory);
+std::optional<std::uint32_t> TryWrapPlan(DisplayLine* head, WidthChange change,
+                                         std::int32_t maxWidth, bool* outOfMemory);
 // Whether head's rows hold layout work of a relayout that has not come (they then differ from
 // what the passes so far would have made).
 bool WrapPlanAhead(const DisplayLine* head);

@@ -261,21 +261,26 @@ TEST_F(FilesTest, ALoadLaysOutItsLinesAsThePassesAfterItWould) {
         ASSERT_EQ(LoadFileText(&expected.d, Path("in.txt").c_str(), EncodingAuto), ErrNone);
         expected.d.wordWrap = 1;
         std::uint32_t rows = expected.d.displayLineCount;
-        if (ending >= 1) rows = RewrapAll(expected.d.displayHead, 0, width);
-        if (ending == 2) rows = RewrapAll(expected.d.displayHead, 0, width - bar);
-        if (ending == 3) rows = RewrapAll(expected.d.displayHead, 0, width - bar - 3);
+        if (ending >= 1) rows = RewrapAll(expected.d.displayHead, WidthChange::Narrower, width);
+        if (ending == 2)
+            rows = RewrapAll(expected.d.displayHead, WidthChange::Narrower, width - bar);
+        if (ending == 3)
+            rows = RewrapAll(expected.d.displayHead, WidthChange::Narrower, width - bar - 3);
 
         FileDoc loaded("", true);
         loaded.d.clientWidth = width;
         ASSERT_EQ(LoadFileText(&loaded.d, Path("in.txt").c_str(), EncodingAuto), ErrNone);
         if (ending >= 1) {
             PlanNarrowing(loaded.d.displayHead, width, width - bar);
-            loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width);
+            loaded.d.displayLineCount =
+                RewrapAll(loaded.d.displayHead, WidthChange::Narrower, width);
         }
         if (ending == 2)
-            loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar);
+            loaded.d.displayLineCount =
+                RewrapAll(loaded.d.displayHead, WidthChange::Narrower, width - bar);
         if (ending == 3)
-            loaded.d.displayLineCount = RewrapAll(loaded.d.displayHead, 0, width - bar - 3);
+            loaded.d.displayLineCount =
+                RewrapAll(loaded.d.displayHead, WidthChange::Narrower, width - bar - 3);
         if (const auto settled = DropWrapPlan(loaded.d.displayHead))
             loaded.d.displayLineCount = *settled;
         ASSERT_EQ(loaded.Layout(), expected.Layout());

@@ -27,7 +27,7 @@ class LayoutTest : public TextDeviceTest {
 protected:
     // Wraps every row of doc at maxWidth as a narrowing of the window does.
     std::uint32_t Wrap(TestDoc& doc, std::int32_t maxWidth) {
-        doc.d.displayLineCount = RewrapAll(doc.d.displayHead, 0, maxWidth);
+        doc.d.displayLineCount = RewrapAll(doc.d.displayHead, WidthChange::Narrower, maxWidth);
         return doc.d.displayLineCount;
     }
     std::u16string Text(const TestDoc& doc) {
@@ -230,16 +230,16 @@ TEST_F(LayoutTest, RewrapAllInBothDirections) {
     EXPECT_EQ(doc.Layout(), "the |quick |brown |fox//jumps |over\t|the |lazy |dog");
     EXPECT_EQ(doc.Lines(), "");
 
-    EXPECT_EQ(RewrapAll(doc.d.displayHead, 1, 1000), 3u);
+    EXPECT_EQ(RewrapAll(doc.d.displayHead, WidthChange::Wider, 1000), 3u);
     doc.d.displayLineCount = 3;
     EXPECT_EQ(doc.Layout(), unwrapped);
     EXPECT_EQ(Text(doc), text);
-    EXPECT_EQ(RewrapAll(doc.d.displayHead, 2, 1000), 0u);
+    EXPECT_EQ(RewrapAll(doc.d.displayHead, static_cast<WidthChange>(2), 1000), 0u);
 
     // Widening continues from the partly emptied row, so a long word refills every row.
     TestDoc word("abcdefghij", true);
     Wrap(word, 24);
-    EXPECT_EQ(RewrapAll(word.d.displayHead, 1, 40), 2u);
+    EXPECT_EQ(RewrapAll(word.d.displayHead, WidthChange::Wider, 40), 2u);
     word.d.displayLineCount = 2;
     EXPECT_EQ(word.Layout(), "abcde|fghij");
     EXPECT_EQ(word.Lines(), "");
@@ -268,7 +268,8 @@ TEST_F(LayoutTest, WrappingThatRunsOutOfMemoryStaysConsistent) {
         editorState.positionBufferCapacity = 0;
         ce::faults::FailNth(Point::Alloc, n);
         bool outOfMemory = false;
-        doc.d.displayLineCount = RewrapAll(doc.d.displayHead, 0, 80, &outOfMemory);
+        doc.d.displayLineCount =
+            RewrapAll(doc.d.displayHead, WidthChange::Narrower, 80, &outOfMemory);
         ce::faults::Reset();
         EXPECT_EQ(doc.Lines(), "");
         EXPECT_EQ(Text(doc), text);
@@ -309,7 +310,7 @@ TEST_F(LayoutTest, RandomRelayoutsKeepTheTextAndFit) {
             Wrap(doc, width);
             break;
         case 2:
-            doc.d.displayLineCount = RewrapAll(doc.d.displayHead, 1, width);
+            doc.d.displayLineCount = RewrapAll(doc.d.displayHead, WidthChange::Wider, width);
             break;
         default: {
             std::uint32_t row = random(doc.d.displayLineCount);
@@ -412,11 +413,11 @@ TEST_F(LayoutTest, APlannedNarrowingEndsAsTheNarrowingItself) {
                       : 1 + static_cast<std::int32_t>(random(width));
         SCOPED_TRACE(testing::Message() << "round " << round << " widths " << width << " " << next);
         TestDoc longWay(text, true), planned(text, true);
-        const std::uint32_t before = RewrapAll(longWay.d.displayHead, 0, width);
-        longWay.d.displayLineCount = RewrapAll(longWay.d.displayHead, 0, next);
+        const std::uint32_t before = RewrapAll(longWay.d.displayHead, WidthChange::Narrower, width);
+        longWay.d.displayLineCount = RewrapAll(longWay.d.displayHead, WidthChange::Narrower, next);
         PlanNarrowing(planned.d.displayHead, width, next);
-        EXPECT_EQ(RewrapAll(planned.d.displayHead, 0, width), before);
-        planned.d.displayLineCount = RewrapAll(planned.d.displayHead, 0, next);
+        EXPECT_EQ(RewrapAll(planned.d.displayHead, WidthChange::Narrower, width), before);
+        planned.d.displayLineCount = RewrapAll(planned.d.displayHead, WidthChange::Narrower, next);
         ASSERT_EQ(planned.Layout(), longWay.Layout());
         ASSERT_TRUE(planned.RawRows() == longWay.RawRows()) << "hidden blanks differ";
         ASSERT_EQ(planned.d.displayLineCount, longWay.d.displayLineCount);
@@ -431,22 +432,22 @@ TEST_F(LayoutTest, APlannedNarrowingEndsAsTheNarrowingItself) {
     TestDoc fresh(text, true), other(text, true);
     enum class Then { Kept, Dropped, OtherRows };
     for (std::int32_t width : {60, 50}) {
-        const std::uint32_t rows = RewrapAll(fresh.d.displayHead, 0, width);
+        const std::uint32_t rows = RewrapAll(fresh.d.displayHead, WidthChange::Narrower, width);
         fresh.d.displayLineCount = UnwrapAll(fresh.d.displayHead);
         for (Then then : {Then::Kept, Then::Dropped, Then::OtherRows}) {
             if (then == Then::Kept && width == 60) continue; // the pass it is for
             SCOPED_TRACE(testing::Message() << width << " then " << static_cast<int>(then));
             TestDoc doc(text, true);
             PlanNarrowing(doc.d.displayHead, 100, 60);
-            RewrapAll(doc.d.displayHead, 0, 100);
+            RewrapAll(doc.d.displayHead, WidthChange::Narrower, 100);
             doc.d.displayLineCount = UnwrapAll(doc.d.displayHead);
             if (then == Then::Dropped) {
                 EXPECT_FALSE(DropWrapPlan(doc.d.displayHead));
             }
-            if (then == Then::OtherRows) RewrapAll(other.d.displayHead, 0, 60);
-            EXPECT_EQ(RewrapAll(doc.d.displayHead, 0, width), rows);
+            if (then == Then::OtherRows) RewrapAll(other.d.displayHead, WidthChange::Narrower, 60);
+            EXPECT_EQ(RewrapAll(doc.d.displayHead, WidthChange::Narrower, width), rows);
             doc.d.displayLineCount = rows;
-            RewrapAll(fresh.d.displayHead, 0, width);
+            RewrapAll(fresh.d.displayHead, WidthChange::Narrower, width);
             EXPECT_EQ(doc.Layout(), fresh.Layout());
             fresh.d.displayLineCount = UnwrapAll(fresh.d.displayHead);
         }
