@@ -1,7 +1,10 @@
 // One configuration file (main.ini, font.ini or external.ini, chosen when the harness is built)
 // holding arbitrary bytes, beside good copies of the other two: loading either fails with every
 // default in place and both files marked for writing, or gives values within their ranges; the
-// files the program then writes load again and are written back byte for byte the same.
+// files the program then writes load again and are written back byte for byte the same. Then
+// every external.ini item the settings sheet changes (colours, caret width, filters, coding
+// choices) gets another value, derived from the input: after saving only external.ini, each
+// reads back exactly as set, whatever the file held, and the other two files are untouched.
 //
 // Input: the bytes of the file named by WF_CONFIG_FILE.
 #include "fuzz_support.h"
@@ -11,11 +14,13 @@
 #include "platform/wcrt.h"
 #include "platform/winuser.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace wf::fuzz;
@@ -92,6 +97,105 @@ std::string SaveAll(const std::u16string& module, wf::Configuration& c, wf::View
     return Read("main.ini") + "\n----\n" + Read("font.ini");
 }
 
+// A 64-bit hash of the input, the source of the changed values.
+std::uint64_t Hash(const std::string& input) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char b : input)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// Takes the next few bits of h.
+std::uint32_t Bits(std::uint64_t& h, int bits) {
+    const auto out = static_cast<std::uint32_t>(h & ((1ull << bits) - 1));
+    h = h >> bits | h << (64 - bits);
+    return out;
+}
+
+// A value of first..last other than old (first..last hold at least two values).
+std::int32_t Other(std::uint64_t& h, std::int32_t old, std::int32_t first, std::int32_t last) {
+    const std::int32_t span = last - first + 1;
+    if (old < first || old > last) return first + static_cast<std::int32_t>(Bits(h, 24) % span);
+    return first + (old - first + 1 + static_cast<std::int32_t>(Bits(h, 24) % (span - 1))) % span;
+}
+
+// A filter list of two name|pattern pairs as the sheet makes them (none empty, no '%', in the
+// ANSI code page), up to the list's full size; input bytes pick the characters.
+void Filters(std::uint64_t& h, const std::string& input, ce::WCHAR* list) {
+    static const char16_t kChars[] = u"abcXYZ019*.?_-!Жжё";
+    const std::size_t total = 4 + Bits(h, 8) % 248; // units of the four items together
+    std::size_t sizes[4];
+    std::size_t left = total - 4;
+    for (int i = 0; i < 3; ++i) {
+        sizes[i] = 1 + (left ? Bits(h, 8) % (left + 1) : 0);
+        left -= sizes[i] - 1;
+    }
+    sizes[3] = 1 + left;
+    std::fill(list, list + wf::TypeStrSize, u'\0');
+    std::size_t at = 0, from = 0;
+    for (std::size_t size : sizes) {
+        for (std::size_t i = 0; i < size; ++i, ++from) {
+            const unsigned char b = input.empty() ? 0 : input[from % input.size()];
+            list[at++] = kChars[(b + from) % (std::size(kChars) - 1)];
+        }
+        list[at++] = 0;
+    }
+}
+
+// Changes every external.ini item the sheet changes, saves only that file and loads again.
+void CheckChangedExternalItems(const std::u16string& module, const std::string& input,
+                               wf::Configuration c, wf::ViewSettings v) {
+    std::uint64_t h = Hash(input);
+    ce::COLORREF* colours[] = {&v.backgroundColor, &v.textColor, &v.caretLineTextColor,
+                               &v.selectionColor, &v.selectedTextColor};
+    for (ce::COLORREF* colour : colours)
+        *colour = static_cast<ce::COLORREF>(
+            Other(h, static_cast<std::int32_t>(*colour & 0x7FFFFFFF), 0, 0xFFFFFF));
+    v.caretWidth = Other(h, v.caretWidth, 1, 10);
+    wf::Settings& s = c.settings;
+    s.OpenCoding = Other(h, s.OpenCoding, wf::IDM_OPEN_AUTO, wf::IDM_OPEN_AUTO + 3);
+    s.SaveCoding = Other(h, s.SaveCoding, wf::IDM_SAVE_DEFAULT, wf::IDM_SAVE_DEFAULT + 3);
+    ce::WCHAR filters[wf::TypeStrSize];
+    Filters(h, input, filters);
+    if (std::equal(filters, filters + wf::TypeStrSize, s.TypeStr)) filters[0] = u'q';
+    std::copy(filters, filters + wf::TypeStrSize, s.TypeStr);
+
+    const std::uint32_t viewBits = wf::ViewBackgroundColor | wf::ViewTextColor |
+                                   wf::ViewCaretLineTextColor | wf::ViewSelectionColor |
+                                   wf::ViewSelectedTextColor | wf::ViewCaretWidth;
+    v.font = nullptr;
+    v.mask = viewBits;
+    Send(wf::EDM_SET_VIEW_SETTINGS, reinterpret_cast<ce::WPARAM>(&v));
+    c.dirty = wf::DirtyExternalIni;
+    c.externalChanged =
+        viewBits | wf::ExternalTypeStr | wf::ExternalOpenCoding | wf::ExternalSaveCoding;
+    const std::string others = Read("main.ini") + "\n----\n" + Read("font.ini");
+    if (!wf::SaveConfiguration(module.c_str(), Editor(), 96, c))
+        Fail("external.ini with the changed items cannot be saved");
+    if (Read("main.ini") + "\n----\n" + Read("font.ini") != others)
+        Fail("saving external.ini alone changed another file");
+
+    wf::Configuration back{};
+    wf::ViewSettings backView{};
+    const std::string written = Read("external.ini");
+    if (!wf::LoadConfiguration(module.c_str(), 96, back, backView))
+        Fail("the files do not load after external.ini was written", written);
+    const char* lost = nullptr;
+    if (backView.backgroundColor != v.backgroundColor) lost = "BGColor";
+    if (backView.textColor != v.textColor) lost = "TextColor";
+    if (backView.caretLineTextColor != v.caretLineTextColor) lost = "CaretTextColor";
+    if (backView.selectionColor != v.selectionColor) lost = "SelectionColor";
+    if (backView.selectedTextColor != v.selectedTextColor) lost = "SelectedTextColor";
+    if (backView.caretWidth != v.caretWidth) lost = "CaretWidth";
+    if (back.settings.OpenCoding != s.OpenCoding) lost = "OpenCoding";
+    if (back.settings.SaveCoding != s.SaveCoding) lost = "SaveCoding";
+    if (!std::equal(filters, filters + wf::TypeStrSize, back.settings.TypeStr)) lost = "TypeStr";
+    if (lost) {
+        std::string what = "a changed item does not read back from external.ini: ";
+        Fail((what + lost).c_str(), written);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -127,5 +231,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string second = SaveAll(module, again, againView);
     if (second != first)
         Fail("the files written change when read and written again", first + "\n====\n" + second);
+    CheckChangedExternalItems(module, input, again, againView);
     return 0;
 }

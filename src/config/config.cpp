@@ -9,6 +9,7 @@
 #include "platform/wcrt.h"
 #include "platform/winuser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,30 @@ using ce::LONG;
 // in parts, each taken as a line of its own.
 constexpr int kLineLimit = 512;
 
-// Reads a file line by line as the device's text-mode fgets does (CR LF becomes LF). Reaching
-// the end of the file (or a read error) while a line is expected sets the error flag.
+// Takes the next line from bytes[0, size) as the device's text-mode fgets reads it: through the
+// first LF, or kLineLimit - 1 bytes when none comes before (the rest is the next line), or to
+// the end. line gets the text, ended by a zero (a zero byte in the line ends its text early),
+// with a CR LF at its end made an LF. The number of bytes taken: 0 at the end, and one more
+// than the part when a CR LF is split between two parts, as the LF then goes with the CR.
+std::size_t SplitLine(const char* bytes, std::size_t size, char (&line)[kLineLimit]) {
+    std::size_t taken = 0;
+    while (taken < size && taken < kLineLimit - 1)
+        if (bytes[taken++] == '\n') break;
+    std::memcpy(line, bytes, taken);
+    line[taken] = 0;
+    const std::size_t n = std::strlen(line);
+    if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n') {
+        line[n - 2] = '\n';
+        line[n - 1] = 0;
+    } else if (n == kLineLimit - 1 && line[n - 1] == '\r' && taken < size && bytes[taken] == '\n') {
+        line[n - 1] = '\n';
+        ++taken;
+    }
+    return taken;
+}
+
+// Reads a file line by line (SplitLine). Reaching the end of the file (or a read error) while a
+// line is expected sets the error flag.
 class LineReader {
 public:
     explicit LineReader(const WCHAR* path) : file_(path ? ce::OpenRegularFile(path) : nullptr) {}
@@ -54,23 +77,32 @@ public:
 
 private:
     bool ReadPart() {
-        if (!file_ || !ce::fgets(line_, kLineLimit, file_)) return false;
-        const std::size_t n = std::strlen(line_);
-        if (n >= 2 && line_[n - 2] == '\r' && line_[n - 1] == '\n') {
-            line_[n - 2] = '\n';
-            line_[n - 1] = 0;
-        } else if (n == kLineLimit - 1 && line_[n - 1] == '\r') {
-            // A CR LF split between two parts still reads as one line feed.
-            const int c = ce::fgetc(file_);
-            if (c == '\n')
-                line_[n - 1] = '\n';
-            else if (c != EOF)
-                ce::ungetc(c, file_);
+        if (!file_) return false;
+        // A line and the byte after it (for a split CR LF) are in the buffer unless the file
+        // ends first.
+        if (end_ - at_ < kLineLimit && !ended_) {
+            std::memmove(buffer_, buffer_ + at_, end_ - at_);
+            end_ -= at_;
+            at_ = 0;
+            while (end_ < sizeof buffer_) {
+                const std::size_t got = ce::fread(buffer_ + end_, 1, sizeof buffer_ - end_, file_);
+                if (got == 0) {
+                    ended_ = true;
+                    break;
+                }
+                end_ += got;
+            }
         }
-        return true;
+        const std::size_t taken = SplitLine(buffer_ + at_, end_ - at_, line_);
+        at_ += taken;
+        return taken > 0;
     }
 
     std::FILE* file_;
+    char buffer_[2 * kLineLimit];
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
     char line_[kLineLimit];
 };
 
@@ -149,14 +181,15 @@ void CopyCut(const std::u16string& text, WCHAR* dst, std::size_t max) {
     dst[n] = 0;
 }
 
-// Filter list "name%pattern%name%pattern%" into name, 0, pattern, 0, ..., 0. A value that
-// does not fit the buffer with the list's two terminators leaves the list as it was.
+// Filter list "name%pattern%name%pattern%" into name, 0, pattern, 0, ..., 0, the rest of the
+// buffer zero too. A value that does not fit the buffer with the list's two terminators (a last
+// '%' being the first of them) leaves the list as it was.
 void SetTypeStr(const std::u16string& value, WCHAR* list) {
-    if (value.size() + 2 > static_cast<std::size_t>(TypeStrSize)) return;
+    const std::size_t units = value.size() + (!value.empty() && value.back() == u'%' ? 1 : 2);
+    if (units > static_cast<std::size_t>(TypeStrSize)) return;
     for (std::size_t i = 0; i < value.size(); ++i)
         list[i] = value[i] == u'%' ? u'\0' : value[i];
-    list[value.size()] = 0;
-    list[value.size() + 1] = 0;
+    std::fill(list + value.size(), list + TypeStrSize, u'\0');
 }
 
 std::int32_t ClampCoding(LONG n, std::int32_t first) {
@@ -461,9 +494,12 @@ std::string TypeStrLine(const WCHAR* list) {
 }
 
 // external.ini with the lines of the settings the sheet changed (`c.externalChanged`: ViewSettings
-// mask bits of the colours and the caret width, and the External* bits) set to their values:
-// each line the reader takes for one of those keys is replaced, a key without a line gets one at
-// the end, and every other line stays as it was.
+// mask bits of the colours and the caret width, and the External* bits) set to their values, so
+// that the reader gets exactly those values back. The file is taken in the reader's lines
+// (SplitLine): each line the reader takes for one of those keys is replaced by the key's line; a
+// key without such a line before the place where reading stops (the first other known key with
+// a value that cannot be read) gets one just before that place, or at the end when reading does
+// not stop; every other byte stays as it was.
 std::string UpdatedExternal(const std::string& old, const ViewSettings& v, const Configuration& c) {
     struct Line {
         std::uint32_t bit;
@@ -495,32 +531,44 @@ std::string UpdatedExternal(const std::string& old, const ViewSettings& v, const
     std::vector<const Line*> lines;
     for (const Line& l : all)
         if (c.externalChanged & l.bit) lines.push_back(&l);
-    const std::string cr = old.find("\r\n") != std::string::npos ? "\r" : "";
+    const std::string lineEnd = old.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::vector<bool> written(lines.size());
+    auto addMissing = [&](std::string& out) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!written[i]) out += lines[i]->text + lineEnd;
+    };
+    // Values of the lines kept are applied to these only to see whether they can be read.
+    Configuration scratch = c;
+    ViewSettings scratchView = v;
+    bool stopped = false;
     std::string out;
-    std::size_t at = 0;
-    while (at < old.size()) {
-        std::size_t end = old.find('\n', at);
-        const bool hasLf = end != std::string::npos;
-        if (!hasLf) end = old.size();
-        const std::string line = old.substr(at, end - at);
-        at = hasLf ? end + 1 : end;
-        const ExternalKey* k = MatchKey(line.c_str());
+    char text[kLineLimit];
+    for (std::size_t at = 0; at < old.size();) {
+        const std::size_t size = SplitLine(old.data() + at, old.size() - at, text);
+        const std::string bytes = old.substr(at, size);
+        at += size;
+        const ExternalKey* k = MatchKey(text);
         std::size_t i = 0;
         while (k && i < lines.size() && lines[i]->key != k->key)
             ++i;
         if (k && i < lines.size()) {
-            out += lines[i]->text + cr;
-            written[i] = true;
-        } else {
-            out += line;
+            out += lines[i]->text + lineEnd;
+            if (!stopped) written[i] = true;
+            continue;
         }
-        out += '\n'; // a last line without one gets one, as the lines added after it need
+        if (!stopped && k && !ApplyExternal(k->key, text, scratch, scratchView)) {
+            stopped = true;
+            addMissing(out);
+        }
+        out += bytes;
+        // A last line without a line feed gets one when lines are added after it; a line cut at
+        // the limit needs none, the next line starts after it as it is.
+        const bool adding =
+            !stopped && std::find(written.begin(), written.end(), false) != written.end();
+        if (at == old.size() && adding && bytes.back() != '\n' && size < kLineLimit - 1)
+            out += bytes.back() == '\r' ? "\n" : lineEnd;
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (written[i]) continue;
-        out += lines[i]->text + cr + "\n";
-    }
+    if (!stopped) addMissing(out);
     return out;
 }
 

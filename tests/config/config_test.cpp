@@ -479,6 +479,74 @@ TEST_F(ConfigTest, ChangedSheetSettingsAreWrittenIntoExternalIniKeepingItsOtherL
     fs::remove(Folder() + "/external.ini");
 }
 
+// What the sheet changed reads back at the next start whatever external.ini holds: the reader
+// takes a line longer than its limit in parts and stops at the first known key whose value it
+// cannot read, so the changed lines go where it takes them and before where it stops.
+TEST_F(ConfigTest, ChangedSheetSettingsReadBackWhereverTheReaderSplitsOrStops) {
+    Write("main.ini", kMainIni);
+    Write("font.ini", kFontIni);
+    ASSERT_TRUE(Load());
+    HandToEditor();
+    ViewSettings v{};
+    v.textColor = 0x00112233;
+    v.caretWidth = 3;
+    v.mask = ViewTextColor | ViewCaretWidth;
+    Send(EDM_SET_VIEW_SETTINGS, reinterpret_cast<WPARAM>(&v));
+    // A filter list filling all of its units.
+    const std::u16string filters = std::u16string(120, u'n') + u'\0' + u"*.t" + u'\0' +
+                                   std::u16string(125, u'm') + u'\0' + u"*.m" + u'\0' + u'\0';
+    ASSERT_EQ(filters.size(), std::size_t{TypeStrSize});
+    const std::string filtersLine =
+        "TypeStr = " + std::string(120, 'n') + "%*.t%" + std::string(125, 'm') + "%*.m%";
+
+    const std::string text = "TextColor = 0x112233", width = "CaretWidth = 3",
+                      open = "OpenCoding = 2";
+    auto lines = [&](const std::string& end) {
+        return width + end + filtersLine + end + open + end;
+    };
+    const std::string longComment = "#" + std::string(510, 'x'); // one whole part for the reader
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a malformed known key before the changed key's line", "OkButton = x\nTextColor = 0\n",
+         text + "\n" + lines("\n") + "OkButton = x\n" + text + "\n"},
+        {"no line for the keys, and a malformed line", "; mine\nDefaultExt = d\nBGColor = 5",
+         "; mine\n" + text + "\n" + lines("\n") + "DefaultExt = d\nBGColor = 5"},
+        {"the tail of an over-long line is a malformed known key",
+         longComment + "DocMenuPos = none\nTextColor = 1\n",
+         longComment + text + "\n" + lines("\n") + "DocMenuPos = none\n" + text + "\n"},
+        {"the tail of an over-long line is another key, kept",
+         "TextColor = 1" + std::string(498, ' ') + "BGColor = 0x000001\n",
+         text + "\n" + "BGColor = 0x000001\n" + lines("\n")},
+        {"CR LF, split at the limit, and a malformed line",
+         "#" + std::string(509, 'y') + "\r\nTextColor = 1\r\nKeepLineEnds = no\r\n",
+         "#" + std::string(509, 'y') + "\r\n" + text + "\r\n" + lines("\r\n") +
+             "KeepLineEnds = no\r\n"},
+        {"the key twice, once in the tail of an over-long line",
+         "TextColor = 1\n" + longComment + "TextColor = 5\n",
+         text + "\n" + longComment + text + "\n" + lines("\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("external.ini", c.before);
+        std::copy(filters.begin(), filters.end(), config.settings.TypeStr);
+        config.settings.OpenCoding = IDM_OPEN_AUTO + 2;
+        config.dirty = DirtyExternalIni;
+        config.externalChanged =
+            ViewTextColor | ViewCaretWidth | ExternalTypeStr | ExternalOpenCoding;
+        ASSERT_TRUE(Save());
+        EXPECT_EQ(Read("external.ini"), c.after);
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(view.textColor, 0x00112233u);
+        EXPECT_EQ(view.caretWidth, 3);
+        EXPECT_EQ(config.settings.OpenCoding, IDM_OPEN_AUTO + 2);
+        EXPECT_EQ(std::u16string(config.settings.TypeStr, TypeStrSize), filters);
+    }
+}
+
 TEST_F(ConfigTest, AFailedSaveLeavesTheOldFilesWhole) {
     Write("main.ini", kMainIni);
     Write("font.ini", kFontIni);
