@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libfreetype-dev libfontconfig-dev libicu-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
-    xvfb xauth xdotool
+    xvfb xauth xdotool x11-xserver-utils
 )
 if [[ " ${WF_DEPS_EXTRA:-} " == *" fuzz "* ]]; then
     packages+=(clang libclang-rt-14-dev)

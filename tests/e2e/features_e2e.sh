@@ -70,9 +70,8 @@ xdotool key ctrl+h
 sleep 1
 xdotool type --delay 20 "cat"
 xdotool key Tab Tab # over "Заменить" to the replacement
-# Letters outside the server's keymap are typed through a key xdotool remaps for each one; on a
-# busy machine the next remap can overtake the program reading the last, so they go one by one.
-for c in п ё с; do xdotool type "$c"; sleep 0.2; done
+fixed_keys "пёс"
+xdotool type --delay 20 "пёс"
 xdotool key Tab space # "Зам. всё"
 sleep 1
 xdotool key Return # "Всего заменено: 3"

@@ -22,6 +22,7 @@ file_button() { xdotool mousemove --window "$wid" 110 627 click 1; sleep 1; }
 # 1. Type, save through the menu and the file dialog, quit through the menu.
 start
 xdotool mousemove --window "$wid" 200 200 click 1
+fixed_keys "Привет"
 xdotool type --delay 60 "Привет, world"
 wait_title 'Untitled \*'
 file_button

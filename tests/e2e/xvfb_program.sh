@@ -23,3 +23,19 @@ wait_exit() {
     wait $pid || fail "exit code $?"
     pid=
 }
+
+# Gives every letter of $1 beyond ASCII a free key of its own, so that xdotool types it through
+# that key: left to itself, xdotool remaps one spare key for each such letter, and on a busy
+# machine the next remap can overtake the program reading the last letter.
+fixed_keys() {
+    free=$(xmodmap -pke | awk 'NF == 3 { print $2 }')
+    for hex in $(printf '%s' "$1" | iconv -f UTF-8 -t UTF-32BE | od -An -tx1 -v | tr -d ' \n' |
+        fold -w 8); do
+        [ $((0x$hex)) -lt 128 ] && continue
+        key=${free%%[!0-9]*}
+        [ -n "$key" ] || fail "no free key left for U+$hex"
+        free=${free#"$key"}
+        free=${free#?}
+        xmodmap -e "keycode $key = U$(printf '%04X' $((0x$hex)))"
+    done
+}
