@@ -3,6 +3,8 @@
 // extension's MIME type in mimeapps.list).
 #include "config/associations.h"
 
+#include "config/file_bytes.h"
+
 #include "platform/fileio.h"
 #include "platform/kernel.h"
 #include "platform/wcrt.h"
@@ -85,21 +87,7 @@ std::u16string HostPath(const std::string& path) {
 
 // The file's bytes; false when it exists and cannot be read (a missing file is empty).
 bool ReadBytes(const std::string& path, std::string* out, bool* exists) {
-    out->clear();
-    *exists = false;
-    const std::u16string host = HostPath(path);
-    ce::FILE* f = ce::OpenRegularFile(host.c_str());
-    if (!f)
-        return ce::GetLastError() == ce::ERROR_FILE_NOT_FOUND ||
-               ce::GetLastError() == ce::ERROR_PATH_NOT_FOUND;
-    *exists = true;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = ce::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out->append(buffer, got);
-    const bool ok = ce::ferror(f) == 0;
-    ce::fclose(f);
-    return ok;
+    return ReadFileBytes(HostPath(path).c_str(), out, exists);
 }
 
 bool ReplaceBytes(const std::string& path, const std::string& bytes) {

@@ -3,6 +3,7 @@
 // saving.
 #include "config/config.h"
 
+#include "config/file_bytes.h"
 #include "config/paths.h"
 #include "platform/fileio.h"
 #include "platform/kernel.h"
@@ -460,22 +461,6 @@ void AppendLine(std::string& out, const char* format, long long value) {
     out += buf;
 }
 
-// The file's bytes; a missing file is empty. False when it exists and cannot be read.
-bool ReadWhole(const WCHAR* path, std::string* out) {
-    out->clear();
-    ce::FILE* f = ce::OpenRegularFile(path);
-    if (!f)
-        return ce::GetLastError() == ce::ERROR_FILE_NOT_FOUND ||
-               ce::GetLastError() == ce::ERROR_PATH_NOT_FOUND;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = ce::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out->append(buffer, got);
-    const bool ok = ce::ferror(f) == 0;
-    ce::fclose(f);
-    return ok;
-}
-
 // The TypeStr list (items ended by zero units, then a second zero) as external.ini writes it:
 // every item followed by '%', in the ANSI code page.
 std::string TypeStrLine(const WCHAR* list) {
@@ -680,7 +665,7 @@ bool SaveConfiguration(const WCHAR* modulePath, ce::HWND editor, int logPixelsY,
     if (ok && (c.dirty & DirtyExternalIni)) {
         WCHAR* externalPath = ProgramFilePath(modulePath, u"external.ini");
         std::string old;
-        ok = externalPath && ReadWhole(externalPath, &old) &&
+        ok = externalPath && ReadFileBytes(externalPath, &old) &&
              WriteWhole(externalPath, UpdatedExternal(old, applied, c));
         ce::LocalFree(externalPath);
     }
