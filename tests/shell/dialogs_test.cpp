@@ -15,7 +15,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace wf::test {
 namespace {
@@ -614,13 +618,37 @@ TEST_F(SheetTest, AFontThePlatformCannotMakeIsNeitherUsedNorKept) {
     EXPECT_EQ(mainState.config.dirty & DirtyFontIni, 0u);
 }
 
+// The desktop's configuration in dir and no MIME database, for the life of the object; the
+// variables are put back as they were.
+class PrivateXdg {
+public:
+    explicit PrivateXdg(const std::string& dir) {
+        Set("XDG_CONFIG_HOME", dir);
+        Set("XDG_DATA_DIRS", dir + "/none");
+        Set("XDG_DATA_HOME", dir + "/none");
+    }
+    ~PrivateXdg() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+    PrivateXdg(const PrivateXdg&) = delete;
+    PrivateXdg& operator=(const PrivateXdg&) = delete;
+
+private:
+    void Set(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 TEST_F(SheetTest, TickedExtensionsAreAssociatedInTheRegistryAndOnTheDesktop) {
     const std::string xdg = TempDir();
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-    setenv("XDG_DATA_DIRS", (xdg + "/none").c_str(), 1);
-    setenv("XDG_DATA_HOME", (xdg + "/none").c_str(), 1);
+    const PrivateXdg privateXdg(xdg);
     Start();
     Expect({
         [&] {
@@ -650,21 +678,13 @@ TEST_F(SheetTest, TickedExtensionsAreAssociatedInTheRegistryAndOnTheDesktop) {
     EXPECT_FALSE(state.associated);
     EXPECT_FALSE(state.keyExisted);
     EXPECT_FALSE(IsDesktopDefault(xdg + "/mimeapps.list", "text/plain"));
-    if (old)
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 // Each extension that cannot be associated or given back is reported on its own, and the others
 // are still done; a desktop defaults file that cannot be written is reported too.
 TEST_F(SheetTest, AssociationFailuresAreReportedAndTheOtherExtensionsGoOn) {
     const std::string xdg = TempDir();
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-    setenv("XDG_DATA_DIRS", (xdg + "/none").c_str(), 1);
-    setenv("XDG_DATA_HOME", (xdg + "/none").c_str(), 1);
+    const PrivateXdg privateXdg(xdg);
     Start();
     auto associated = [](const char16_t* extension) {
         AssociationState state;
@@ -722,20 +742,11 @@ TEST_F(SheetTest, AssociationFailuresAreReportedAndTheOtherExtensionsGoOn) {
     Command(res::CmdSettings);
     EXPECT_EQ(StepsLeft(), 0u);
     EXPECT_TRUE(associated(u".cpp"));
-    if (old)
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(SheetTest, AFontThatCannotBeMadeAtStartGivesTheDefaultFont) {
     // font.ini names a face the platform cannot make (the first GDI object the program makes).
-    WriteFile("main.ini", "TabSize = 2\nWordWrap = 0\nStatBar = 0\nActiveList = 0\nSmartInput = 0\n"
-                          "ProgressBar = 1\nRecentNumber = 10\nCaretPos = 0\nWordWrapType = 0");
-    WriteFile("font.ini", "FaceName = Courier\nCharSet = 0\nClipPrecision = 0\nEscapement = 0\n"
-                          "Height = 12\nItalic = 0\nOrientation = 0\nOutPrecision = 0\n"
-                          "PitchAndFamily = 2\nQuality = 1\nStrikeOut = 0\nUnderline = 0\n"
-                          "Weight = 300\nWidth = 0\nLeftIndent = 0\n");
+    WriteDefaultSettings("Courier", 12);
     Restart(profile);
     res::InstallProgramResources();
     faults::FailNth(faults::Point::GdiObject, 1);

@@ -170,12 +170,7 @@ TEST_F(DocumentsTest, ReopenKeepsTheDocumentWhenItsFileIsGone) {
 // or as the device's ANSI with DetectUtf8 = 0; bare line feeds are kept with KeepLineEnds = 1
 // and become CR LF by default.
 TEST_F(DocumentsTest, ExternalIniChoicesForThisPlatformReachTheEditor) {
-    WriteFile("main.ini", "TabSize = 2\nWordWrap = 0\nStatBar = 0\nActiveList = 0\nSmartInput = 0\n"
-                          "ProgressBar = 1\nRecentNumber = 10\nCaretPos = 0\nWordWrapType = 0");
-    WriteFile("font.ini", "FaceName = Tahoma\nCharSet = 0\nClipPrecision = 0\nEscapement = 0\n"
-                          "Height = 10\nItalic = 0\nOrientation = 0\nOutPrecision = 0\n"
-                          "PitchAndFamily = 2\nQuality = 1\nStrikeOut = 0\nUnderline = 0\n"
-                          "Weight = 300\nWidth = 0\nLeftIndent = 0\n");
+    WriteDefaultSettings();
     const std::string utf8 = "\xD0\xB6\xD0\xB8\xD0\xB2\n"; // "жив" and a bare line feed
     struct Case {
         const char* external;

@@ -133,12 +133,7 @@ TEST_F(MenusTest, CtrlPListsTheDocumentsAtItsCornerAndSwitches) {
 // within their ranges.
 TEST_F(MenusTest, EncodingChoicesOfExternalIniAreCheckedAtStart) {
     WriteFile("external.ini", "OpenCoding = 7\nSaveCoding = -1\n");
-    WriteFile("main.ini", "TabSize = 2\nWordWrap = 0\nStatBar = 0\nActiveList = 0\nSmartInput = 0\n"
-                          "ProgressBar = 1\nRecentNumber = 10\nCaretPos = 0\nWordWrapType = 0");
-    WriteFile("font.ini", "FaceName = Tahoma\nCharSet = 0\nClipPrecision = 0\nEscapement = 0\n"
-                          "Height = 10\nItalic = 0\nOrientation = 0\nOutPrecision = 0\n"
-                          "PitchAndFamily = 2\nQuality = 1\nStrikeOut = 0\nUnderline = 0\n"
-                          "Weight = 300\nWidth = 0\nLeftIndent = 0\n");
+    WriteDefaultSettings();
     Start();
     for (UINT c = 150; c <= 157; ++c)
         EXPECT_EQ((StateOf(MainMenu(), c) & MF_CHECKED) != 0, c == 153 || c == 154) << c;

@@ -253,6 +253,17 @@ std::string ShellTest::WriteFile(const std::string& name, const std::string& byt
     return path;
 }
 
+void ShellTest::WriteDefaultSettings(const std::string& face, int points) {
+    WriteFile("main.ini", "TabSize = 2\nWordWrap = 0\nStatBar = 0\nActiveList = 0\nSmartInput = 0\n"
+                          "ProgressBar = 1\nRecentNumber = 10\nCaretPos = 0\nWordWrapType = 0");
+    WriteFile("font.ini", "FaceName = " + face +
+                              "\nCharSet = 0\nClipPrecision = 0\nEscapement = 0\nHeight = " +
+                              std::to_string(points) +
+                              "\nItalic = 0\nOrientation = 0\nOutPrecision = 0\n"
+                              "PitchAndFamily = 2\nQuality = 1\nStrikeOut = 0\nUnderline = 0\n"
+                              "Weight = 300\nWidth = 0\nLeftIndent = 0\n");
+}
+
 std::string ShellTest::ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

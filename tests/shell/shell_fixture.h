@@ -77,6 +77,8 @@ public:
 
     std::string Folder() const { return profile.programDir; }
     std::string WriteFile(const std::string& name, const std::string& bytes);
+    // main.ini and font.ini with the default settings, the font named `face` at `points`.
+    void WriteDefaultSettings(const std::string& face = "Tahoma", int points = 10);
     std::string ReadFile(const std::string& path);
 
 private:
